@@ -1,0 +1,4 @@
+// Benchmarks of the speed targets; built by default, never run by CI.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();

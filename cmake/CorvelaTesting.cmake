@@ -1,0 +1,14 @@
+# corvela_add_gtest(<target>)
+# Registers every GoogleTest case of <target> with CTest. Tests run headless:
+# offscreen Qt, dummy SDL audio, and a per-build settings folder so that no
+# test touches the user's own settings. Tests must not share fixed file
+# paths: CTest runs them in parallel.
+function(corvela_add_gtest target)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;CORVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVELA_RUN_DIR=${CORVELA_RUN_DIR}"
+      TIMEOUT 300)
+endfunction()

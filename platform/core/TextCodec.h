@@ -1,0 +1,23 @@
+// CP936 (GB2312/GBK) <-> UTF-8 at the edges of the system: drawing, widgets
+// and file names. Everything inside keeps CP936 bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// Bytes that are not valid CP936 become U+FFFD; a lone lead byte at the end
+// of the text is dropped.
+std::string Cp936ToUtf8(std::string_view gb);
+
+// Characters CP936 cannot hold become '?'. Invalid UTF-8 bytes become '?'.
+std::string Utf8ToCp936(std::string_view utf8);
+
+// True when every character of the UTF-8 text has a CP936 form.
+bool EncodableInCp936(std::string_view utf8);
+
+// Decodes CP936 into Unicode code points, same rules as Cp936ToUtf8.
+std::u32string Cp936ToUcs4(std::string_view gb);
+
+} // namespace rtl

@@ -1,0 +1,78 @@
+#include "RunTime.h"
+
+#include <gtest/gtest.h>
+
+TEST(RunTime, StrToIntAcceptsBlanksSignAndDigitsOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+    } cases[] = {
+        {"42", true, 42},          {"  -7", true, -7},         {"+3", true, 3},
+        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
+        {"", false, 0},            {"   ", false, 0},          {"12 ", false, 0},
+        {"1a", false, 0},          {"-", false, 0},            {"2147483648", false, 0},
+        {"99999999999999999999", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.ok)
+            EXPECT_EQ(rtl::StrToInt(c.text), c.value);
+        else
+            EXPECT_THROW(rtl::StrToInt(c.text), EConvertError);
+    }
+}
+
+TEST(RunTime, StrToIntErrorQuotesTheText) {
+    try {
+        rtl::StrToInt("x1");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'x1' is not a valid integer value");
+    }
+}
+
+TEST(RunTime, StrToFloatTakesPointDecimalsAndRefusesNonFinite) {
+    EXPECT_DOUBLE_EQ(rtl::StrToFloat("39.9"), 39.9);
+    EXPECT_DOUBLE_EQ(rtl::StrToFloat(" -116.4 "), -116.4);
+    EXPECT_DOUBLE_EQ(rtl::StrToFloat("1e3"), 1000);
+    EXPECT_DOUBLE_EQ(rtl::StrToFloat(".5"), 0.5);
+    for (const char* bad : {"", "abc", "1,5", "inf", "nan", "1e400", "0x10", "1e", "."}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(rtl::StrToFloat(bad), EConvertError);
+    }
+}
+
+TEST(RunTime, FloatToStrGeneralFormat) {
+    struct Case {
+        double v;
+        const char* text;
+    } cases[] = {
+        {0, "0"},          {39.9, "39.9"},       {-45, "-45"},      {0.1, "0.1"},
+        {1.0 / 3, "0.333333333333333"},           {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},    {1.5e-7, "1.5E-7"},   {0.00001, "0.00001"}, {2.5e-6, "2.5E-6"},
+        {116.4, "116.4"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rtl::FloatToStr(c.v), c.text) << c.v;
+}
+
+TEST(RunTime, RoundTiesToEven) {
+    EXPECT_EQ(rtl::Round(0.5), 0);
+    EXPECT_EQ(rtl::Round(1.5), 2);
+    EXPECT_EQ(rtl::Round(2.5), 2);
+    EXPECT_EQ(rtl::Round(-0.5), 0);
+    EXPECT_EQ(rtl::Round(-1.5), -2);
+    EXPECT_EQ(rtl::Round(2.6), 3);
+}
+
+TEST(RunTime, TrimAndCompareText) {
+    EXPECT_EQ(rtl::Trim("\t a b \r\n"), "a b");
+    EXPECT_EQ(rtl::TrimLeft("  x "), "x ");
+    EXPECT_EQ(rtl::TrimRight("  x "), "  x");
+    EXPECT_EQ(rtl::UpperCase("m31\xC0\xE1"), "M31\xC0\xE1");
+    EXPECT_EQ(rtl::CompareText("abc", "ABC"), 0);
+    EXPECT_LT(rtl::CompareText("ab", "abc"), 0);
+    // Unsigned bytes: a GB2312 lead byte sorts after every ASCII letter.
+    EXPECT_LT(rtl::CompareText("Z", "\xB0\xA1"), 0);
+    EXPECT_LT(rtl::CompareText("M009", "m010"), 0);
+}
