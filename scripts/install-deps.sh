@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   libsdl2-dev libsdl2-mixer-dev
-  libfreetype-dev libfontconfig-dev
+  libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev
   fonts-arphic-uming fonts-arphic-ukai
   freepats timgm6mb-soundfont
   xvfb xauth xdotool
