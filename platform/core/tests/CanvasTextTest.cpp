@@ -8,7 +8,7 @@
 namespace {
 
 const std::string kTianWen = "\xCC\xEC\xCE\xC4\xBD\xDA\xC4\xBF"; // 天文节目
-const std::string kTian = "\xCC\xEC";                             // 天
+const std::string kTian = "\xCC\xEC";                            // 天
 const char* kSymbol = "Symbol";
 
 constexpr uint32_t kBack = 0x000032;
@@ -19,8 +19,8 @@ std::vector<uint32_t> Pixels(const Surface& s) {
 
 // Text drawn at (x, y) on a fresh surface in the given face, white on the
 // background, clear brush.
-Surface Drawn(const std::string& text, const char* face = nullptr, int x = 2, int y = 3,
-              int w = 80, int h = 20) {
+Surface Drawn(const std::string& text, const char* face = nullptr, int x = 2, int y = 3, int w = 80,
+              int h = 20) {
     Surface s(w, h);
     s.fill(kBack);
     Canvas c(s);
@@ -41,12 +41,12 @@ TEST(CanvasText, SongMetricsAtHeightMinus12) {
         std::string text;
         int width;
     } cases[] = {
-        {kTianWen, 48},                       // Chinese 12 px each
-        {"M31", 18},                          // ASCII 6 px each
+        {kTianWen, 48},                            // Chinese 12 px each
+        {"M31", 18},                               // ASCII 6 px each
         {"\xB1\xB1\xBE\xB3 2002", 12 * 2 + 5 * 6}, // 北京 2002
         {"", 0},
-        {kTian + "\xCE", 12},                 // lone lead byte at the end: dropped
-        {"\xFF" + kTian, 12},                 // not CP936: left out
+        {kTian + "\xCE", 12}, // lone lead byte at the end: dropped
+        {"\xFF" + kTian, 12}, // not CP936: left out
         {"a\xB1", 6},
     };
     for (const auto& k : cases) EXPECT_EQ(c.TextWidth(k.text), k.width) << k.text;
@@ -90,7 +90,9 @@ TEST(CanvasText, SolidBrushGivesOpaqueBoxClearBrushNone) {
         c.Font.Color = RGB(255, 255, 255);
         c.Brush.SetStyle(bsClear);
         if (solid) c.Brush.SetColor(RGB(0, 0, 0)); // makes it solid
-        c.TextOut(10, 8, "\xCE\xF7" "ab");          // 西ab: 24 px wide
+        c.TextOut(10, 8,
+                  "\xCE\xF7"
+                  "ab"); // 西ab: 24 px wide
         int box = 0, outside = 0;
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 60; ++x) {
@@ -148,7 +150,11 @@ TEST(CanvasText, TextRectClipsRightAndBottomExcluded) {
 }
 
 TEST(CanvasText, TextOffTheSurfaceIsClipped) {
-    for (auto [x, y] : {std::pair{-30, 2}, {70, 2}, {2, -8}, {2, 15}, {-1000000, -1000000},
+    for (auto [x, y] : {std::pair{-30, 2},
+                        {70, 2},
+                        {2, -8},
+                        {2, 15},
+                        {-1000000, -1000000},
                         {2000000000, 2000000000}}) {
         Surface s(80, 20);
         s.fill(kBack);
