@@ -52,6 +52,17 @@ TEST(CanvasText, SongMetricsAtHeightMinus12) {
     for (const auto& k : cases) EXPECT_EQ(c.TextWidth(k.text), k.width) << k.text;
     EXPECT_EQ(c.TextHeight(kTianWen), 12);
     EXPECT_EQ(c.TextHeight(""), 12);
+    // The glyphs are those of the face's 12 px bitmap strike, baseline 11
+    // below the top of the text.
+    canvasfont::TFontFace& song = canvasfont::FaceFor(c.Font.Name, -12);
+    EXPECT_EQ(song.Ascent(), 11);
+    const canvasfont::TGlyph* tian = song.Glyph(0xCCEC);
+    ASSERT_NE(tian, nullptr);
+    EXPECT_EQ(tian->Advance, 12);
+    EXPECT_EQ(tian->Width, 11);
+    EXPECT_EQ(tian->Rows, 11);
+    EXPECT_EQ(tian->Top, 10);
+    EXPECT_EQ(song.Glyph(0x10000), nullptr);
     c.Font.Height = -16;
     EXPECT_EQ(c.TextWidth(kTianWen), 64); // the 16 px strike
     EXPECT_EQ(c.TextHeight("x"), 16);
