@@ -400,6 +400,17 @@ void TCorvela::PrecessYears(std::span<TSkyPoint> Points, double FromYear, double
             Rad((ToYear - FromYear) * DaysPerYear * PrecessionRate));
 }
 
+void TCorvela::SetUnitCached(TSkyPoint& P, TUnitCache& C) {
+    if (!(C.Valid && C.Lon == P.Lon && C.Lat == P.Lat)) {
+        SetUnit(P, P.Lon, P.Lat);
+        C = {P.Lon, P.Lat, P.X, P.Y, P.Z, true};
+        return;
+    }
+    P.X = C.X;
+    P.Y = C.Y;
+    P.Z = C.Z;
+}
+
 bool TCorvela::InsideView(const TSkyPoint& P) const {
     // Offsets this large (or not numbers) are far outside any view.
     if (!(std::fabs(P.X) < 1e15 && std::fabs(P.Y) < 1e15)) return false;
@@ -426,7 +437,7 @@ void TCorvela::Update() {
     const int32_t stars = std::clamp<int32_t>(StarCount, 0, StarCapacity);
 
     // Stars.
-    for (int32_t i = 1; i <= stars; ++i) SetUnit(Stars[i], Stars[i].Lon, Stars[i].Lat);
+    for (int32_t i = 1; i <= stars; ++i) SetUnitCached(Stars[i], StarCache[i]);
     PrecessToDate(Stars, 1, stars);
     ProjectPoints(Stars, 1, stars);
 
@@ -498,18 +509,17 @@ void TCorvela::Update() {
     const Rotation viewAzimuth(-ViewAzimuth), viewAltitude(ViewAltitude);
     for (int i = 1; i <= HorizonCount; ++i) {
         TSkyPoint& p = Horizon[i];
-        SetUnit(p, p.Lon, p.Lat);
+        SetUnitCached(p, HorizonCache[i]);
         p.Visible = true;
         ProjectHorizontal(p, viewAzimuth, viewAltitude, Zoom);
     }
 
     // Grid (equator of date) and its labels.
     for (int r = 1; r <= GridRingCount; ++r) {
-        for (int c = 1; c <= RingPointCount; ++c)
-            SetUnit(Grid[r][c], Grid[r][c].Lon, Grid[r][c].Lat);
+        for (int c = 1; c <= RingPointCount; ++c) SetUnitCached(Grid[r][c], GridCache[r][c]);
         ProjectPoints(Grid[r], 1, RingPointCount);
     }
-    for (int n = 5; n <= LabelCapacity; ++n) SetUnit(LabelPos[n], LabelPos[n].Lon, LabelPos[n].Lat);
+    for (int n = 5; n <= LabelCapacity; ++n) SetUnitCached(LabelPos[n], LabelCache[n]);
     ProjectPoints(LabelPos, 5, LabelCapacity);
 
     // Sun, Moon and planets.
@@ -551,13 +561,12 @@ void TCorvela::Update() {
     }
 
     // Boundaries (equinox 1900) and deep-sky objects (2000), to the date.
-    for (int i = 1; i <= BoundaryCapacity; ++i)
-        SetUnit(Boundaries[i], Boundaries[i].Lon, Boundaries[i].Lat);
+    for (int i = 1; i <= BoundaryCapacity; ++i) SetUnitCached(Boundaries[i], BoundaryCache[i]);
     PrecessYears(Boundaries, 1900, 2000, 1, BoundaryCapacity);
     PrecessToDate(Boundaries, 1, BoundaryCapacity);
     ProjectPoints(Boundaries, 1, BoundaryCapacity);
 
-    for (int i = 1; i <= DeepSkyCapacity; ++i) SetUnit(DeepSky[i], DeepSky[i].Lon, DeepSky[i].Lat);
+    for (int i = 1; i <= DeepSkyCapacity; ++i) SetUnitCached(DeepSky[i], DeepSkyCache[i]);
     PrecessToDate(DeepSky, 1, DeepSkyCapacity);
     ProjectPoints(DeepSky, 1, DeepSkyCapacity);
 
