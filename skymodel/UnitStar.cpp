@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 
 #include "FilePath.h"
@@ -257,27 +258,36 @@ void TCorvela::LoadStarData() {
 // StoryAll.dat
 
 void TCorvela::LoadStory(int32_t Index) {
-    std::vector<uint8_t> text;
-    try {
-        text = rtl::ReadWholeFile(rtl::MapFileName("StoryAll.dat"));
-    } catch (const EInOutError&) {
-        return; // no stories to show: the panel keeps what it had
-    }
+    // A story that cannot be read leaves the panel with what it had. Only
+    // regular files are read (a pipe of that name would block), and only as
+    // far as the lines asked for.
+    std::filesystem::path path = rtl::MapFileName("StoryAll.dat");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return;
     // Lines end in CR LF, LF or a lone CR.
-    size_t pos = 0;
-    auto nextLine = [&](std::string& line) {
-        if (pos >= text.size()) return false;
-        size_t start = pos;
-        while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
-        line.assign(reinterpret_cast<const char*>(text.data()) + start, pos - start);
-        if (pos < text.size() && text[pos] == '\r') ++pos;
-        if (pos < text.size() && text[pos] == '\n') ++pos;
+    auto nextLine = [f](std::string& line) {
+        line.clear();
+        int c = std::getc(f);
+        if (c == EOF) return false;
+        while (c != EOF && c != '\r' && c != '\n') {
+            line.push_back(static_cast<char>(c));
+            c = std::getc(f);
+        }
+        if (c == '\r') {
+            c = std::getc(f);
+            if (c != '\n' && c != EOF) std::ungetc(c, f);
+        }
         return true;
     };
     std::string cn, en, line;
     int64_t wanted = 2 * static_cast<int64_t>(Index) - 1;
     for (int64_t read = 0; read < wanted && nextLine(line); ++read) cn = line;
     if (wanted >= 1 && !nextLine(en)) en.clear();
+    bool failed = std::ferror(f);
+    std::fclose(f);
+    if (failed) return;
     StoryCN = std::move(cn);
     StoryEN = std::move(en);
 }

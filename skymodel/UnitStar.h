@@ -221,7 +221,8 @@ extern int32_t TimeStepUnit;
 extern int32_t TimeStepAmount;
 
 // Unit start-up: seeds the tree layout from the clock, sets the time step,
-// makes SkyModel with its fixed tables and defaults.
+// makes SkyModel with its fixed tables and defaults. Each program calls it
+// after InitUnitAstro and before InitUnitCity, before any window exists.
 void InitUnitStar();
 // Frees SkyModel.
 void DoneUnitStar();
