@@ -48,7 +48,9 @@ const std::string& UnknownMessage() {
                  text);
 }
 
-int32_t ClampCount(int32_t n, int32_t capacity) { return std::clamp(n, 0, capacity); }
+int32_t ClampCount(int32_t n, int32_t capacity) {
+    return std::clamp(n, 0, capacity);
+}
 
 int32_t ClampDate(int32_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, -kDateLimit, kDateLimit));
@@ -65,7 +67,9 @@ bool NamesObject(int32_t id) {
     return (id >= 1 && id <= 111) || (id >= 201 && id <= 600) || (id >= 1001 && id <= 1100);
 }
 
-bool NamesSelectable(int32_t id) { return (id >= 1 && id <= 100) || (id >= 201 && id <= 600); }
+bool NamesSelectable(int32_t id) {
+    return (id >= 1 && id <= 100) || (id >= 201 && id <= 600);
+}
 
 int64_t FloorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
@@ -422,7 +426,8 @@ void TLecture::Seek(int32_t Delta) {
         ApplyStep(1, true);
         return;
     }
-    CurrentStep = static_cast<int32_t>(std::min<int64_t>(step, std::numeric_limits<int32_t>::max()));
+    CurrentStep =
+        static_cast<int32_t>(std::min<int64_t>(step, std::numeric_limits<int32_t>::max()));
     ApplyStep(CurrentStep, true);
     if (SkyModel->AutoTrack) AimAtTarget();
 }
@@ -487,9 +492,12 @@ void AddTimeStep(int32_t& Year, int32_t& Month, int32_t& Day, int32_t& Hour, int
     // 64-bit and closed-form: the same results as carrying one unit at a
     // time, in constant time for any amount.
     int64_t year = Year, month = Month, day = Day, hour = Hour, minute = Minute;
-    if (Unit == 1) minute += Amount;
-    else if (Unit == 2) day += Amount;
-    else if (Unit == 3) year += Amount;
+    if (Unit == 1)
+        minute += Amount;
+    else if (Unit == 2)
+        day += Amount;
+    else if (Unit == 3)
+        year += Amount;
 
     hour += FloorDiv(minute, 60);
     minute -= FloorDiv(minute, 60) * 60;

@@ -47,7 +47,8 @@ void WriteText(const std::string& text) {
     std::ofstream("资源文件/界面描述2.txt", std::ios::binary) << text;
 }
 
-const char* const kLayout = ".\\\xD7\xCA\xD4\xB4\xCE\xC4\xBC\xFE\\\xBD\xE7\xC3\xE6\xC3\xE8\xCA\xF6\x32.txt";
+const char* const kLayout =
+    ".\\\xD7\xCA\xD4\xB4\xCE\xC4\xBC\xFE\\\xBD\xE7\xC3\xE6\xC3\xE8\xCA\xF6\x32.txt";
 
 void ClearTables() {
     SceneSections = {};
@@ -57,7 +58,9 @@ void ClearTables() {
     SceneMouse = {};
 }
 
-std::vector<uint8_t> Bytes(const char* name) { return rtl::ReadWholeFile(name); }
+std::vector<uint8_t> Bytes(const char* name) {
+    return rtl::ReadWholeFile(name);
+}
 
 bool AllZero(const std::vector<uint8_t>& b, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i)
@@ -301,9 +304,9 @@ void HitFixture() {
     button(6, 1, 340, 0, 20, 20, bkSlider, 21);
     button(7, 1, 340, 50, 20, 20, 3, 55); // inert kind
     button(8, 1, 0, 0, 50, 50, bkPush, 301, 1);
-    button(9, 1, 0, 0, 50, 50, bkPush, 302, 1); // same ZOrder as 8: 8 wins
+    button(9, 1, 0, 0, 50, 50, bkPush, 302, 1);  // same ZOrder as 8: 8 wins
     button(10, 1, 0, 0, 50, 50, bkPush, 303, 0); // lower ZOrder: on top ...
-    SceneButtons[10].Section = 3; // ... but in another section
+    SceneButtons[10].Section = 3;                // ... but in another section
     button(11, 2, 0, 0, 10, 10, bkPush, 13);
     SceneButtons[11].Visible = false; // hidden buttons still react
 }
@@ -354,12 +357,12 @@ TEST(SceneHitTest, EdgesTiesAndScenes) {
         int x, y, section, button;
     };
     const Case cases[] = {
-        {0, 0, 1, 8},       // tie of buttons 8 and 9: the lower number
-        {50, 50, 1, 8},     // right and bottom edge are inside
-        {51, 51, 1, 0},     // one past: no button
-        {320, 20, 1, 1},    // button 1's bottom-right corner
-        {150, 150, 1, 0},   // section tie: section 1 has the lower number
-        {400, 300, 1, 0},   // section edge included
+        {0, 0, 1, 8},     // tie of buttons 8 and 9: the lower number
+        {50, 50, 1, 8},   // right and bottom edge are inside
+        {51, 51, 1, 0},   // one past: no button
+        {320, 20, 1, 1},  // button 1's bottom-right corner
+        {150, 150, 1, 0}, // section tie: section 1 has the lower number
+        {400, 300, 1, 0}, // section edge included
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -411,7 +414,7 @@ TEST(SceneEvents, EveryEventOfEveryKind) {
 
     // Push: enter, press, release over it fires; moving off first does not.
     EXPECT_EQ(Move(305, 5).event, seHoverEnter);
-    EXPECT_EQ(Move(306, 6).event, seNone); // staying on it
+    EXPECT_EQ(Move(306, 6).event, seNone);  // staying on it
     EXPECT_EQ(Press(2).event, sePushPress); // middle button presses too
     Event up = Release();
     EXPECT_EQ(up.event, seCommand);
