@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <string_view>
 
-TFormSky* FormSky = nullptr;
 TSkyDialogs* SkyDialogs = nullptr;
 
 namespace {
@@ -51,18 +50,6 @@ void AddWave(plat::WaveList& list, const char* name) {
 
 } // namespace
 
-TFormSky::TFormSky() = default;
-
-TFormSky::~TFormSky() {
-    // The menu and the player before the window they belong to.
-    PopupMenu1.reset();
-    MediaPlayer1.reset();
-    DXInput1.reset();
-    DXTimer1.reset();
-    DXWaveList1.reset();
-    DXDraw.reset();
-}
-
 void TFormSky::FormCreate() {
     if (SkyDialogs) SkyDialogs->ShowLogo();
     FirstTick = true;
@@ -84,6 +71,9 @@ void TFormSky::FormCreate() {
     DXDraw->OnMouseMove = [this](int x, int y) { FormMouseMove(x, y); };
     DXDraw->OnMouseUp = [this](int b, int x, int y) { FormMouseUp(b, x, y); };
     app.SetMainForm(DXDraw.get());
+    OnDrawError = [](const std::string& message) {
+        plat::Application::Instance().ShowErrorText(message);
+    };
 
     DXTimer1 = std::make_unique<plat::FrameTimer>();
     DXTimer1->OnTimer = [this] { DXTimer1Timer(); };
@@ -291,8 +281,7 @@ void TFormSky::DXTimer1Timer() {
 }
 
 void TFormSky::ComposeFrame() {
-    // The frame drawing is not in this build yet: the back surface keeps
-    // what it holds.
+    DrawFrame();
 }
 
 void TFormSky::FlipBackSurface() {

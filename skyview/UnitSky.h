@@ -15,7 +15,11 @@
 #include "Sound.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <string_view>
 
 // The integer vocabulary of user actions, shared by the dispatcher, the
 // options file and the screen layout.
@@ -111,6 +115,28 @@ public:
     int32_t HoverY = 0;
 
     // ---- Frame drawing -----------------------------------------------------
+    // One whole frame on the back surface: background, sky, bottom panel,
+    // story panel, buttons, dials, status bar and status line.
+    void DrawFrame();
+    // The sky layers, from the reference rings to the ground.
+    void DrawSky();
+    // "StoryBack" with the story title and lines, or the ticker strip while
+    // the panel is slid down; keeps the scroll thumb in place.
+    void DrawStoryPanel();
+    // The status line: date, place, view altitude and direction, mode.
+    void BuildStatusText(std::string& S);
+    // False while the view's surface cannot be drawn on (lost, or not made
+    // yet); the frame is then skipped. Kept by the window code.
+    bool ViewCanDraw = true;
+    // Where drawing failures go (the error box of the main form). A picture
+    // that a collection lacks is reported once, by its message naming the
+    // picture; the frame goes on without it.
+    std::function<void(const std::string& Message)> OnDrawError;
+    // A picture of a collection by name, or nullptr when the collection lacks
+    // it (reported through OnDrawError the first time).
+    const TPictureCollectionItem* FindPicture(const TPictureCollection& List,
+                                              std::string_view Name);
+    std::set<std::string> ReportedPictures; // upper-cased names already reported
 
     // ---- Start-up, frame tick and shutdown ----------------------------------
     // Creation: window and components, cursors, pictures, layout, options,
@@ -154,7 +180,8 @@ public:
     void BuildPopupMenu();
     void PopupItemClick(plat::PopupItem& Item);
     void PickConstellationAtMouse();
-    double EdgeWindingAngle(int MX, int MY, int Index, double& RingStartY, double& RingStartX) const;
+    double EdgeWindingAngle(int MX, int MY, int Index, double& RingStartY,
+                            double& RingStartX) const;
     void ShowInfoText();
     void ResetViewOptions(int32_t NewToolMode);
 };

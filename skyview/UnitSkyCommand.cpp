@@ -169,8 +169,7 @@ void TFormSky::DoCommand(TCommandCode Code) {
     case cmdCompass: {
         double cx, cy;
         PanelButtonCentre(1, cx, cy);
-        const double a =
-            static_cast<double>(NormPi(AngleOf(SceneMouse.X - cx, cy - SceneMouse.Y)));
+        const double a = static_cast<double>(NormPi(AngleOf(SceneMouse.X - cx, cy - SceneMouse.Y)));
         m.ViewAzimuth = m.ViewAzimuth + a - kHalfPi;
         RecomputeRequest = true;
         break;

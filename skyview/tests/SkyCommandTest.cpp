@@ -53,7 +53,6 @@ public:
 
 } // namespace
 
-
 using SkyCommandTest = SkyFormTest;
 
 TEST_F(SkyCommandTest, StartsWithTheGroundOnTheNamesOffAndThePanelUp) {
@@ -79,7 +78,7 @@ TEST_F(SkyCommandTest, TurnsWrapAndTheAltitudeStopsAtItsLimits) {
     struct Case {
         TCommandCode code;
         bool ground;
-        double az, alt;       // degrees before
+        double az, alt;         // degrees before
         double wantAz, wantAlt; // degrees after
         int cursor;
     } cases[] = {
@@ -139,9 +138,9 @@ TEST_F(SkyCommandTest, CompassAndAltitudeDialClicks) {
         bool ground;
         double alt; // degrees
     } dialCases[] = {
-        {-30, 0, true, 0},    {-30, -30, true, 45}, {-30, 30, true, 0},  {-30, 30, false, -45},
-        {30, 10, true, 0},    {30, 10, false, -90}, {30, -10, true, 90}, {30, 0, true, 90},
-        {0, -20, false, 90},
+        {-30, 0, true, 0},     {-30, -30, true, 45}, {-30, 30, true, 0},
+        {-30, 30, false, -45}, {30, 10, true, 0},    {30, 10, false, -90},
+        {30, -10, true, 90},   {30, 0, true, 90},    {0, -20, false, 90},
     };
     for (const DialCase& c : dialCases) {
         skyview::SetGround(c.ground);
@@ -242,10 +241,9 @@ TEST_F(SkyCommandTest, ViewLockStopsViewCommandsButNotTheStarTool) {
     SceneMouse.Y = dial.y - 30;
     Sky().SelectedId = 5;
     Form().RecomputeRequest = false;
-    for (TCommandCode code :
-         {cmdCompass, cmdAltitudeDial, cmdPickConstellation, cmdLanguage, cmdToggleNames,
-          cmdSettings, cmdToggleLines, cmdToggleGround, cmdTurnLeft, cmdLookUp, cmdTurnRight,
-          cmdLookDown})
+    for (TCommandCode code : {cmdCompass, cmdAltitudeDial, cmdPickConstellation, cmdLanguage,
+                              cmdToggleNames, cmdSettings, cmdToggleLines, cmdToggleGround,
+                              cmdTurnLeft, cmdLookUp, cmdTurnRight, cmdLookDown})
         Form().DoCommand(code);
     EXPECT_EQ(Sky().ViewAzimuth, 1);
     EXPECT_EQ(Sky().ViewAltitude, 0.3);
@@ -324,7 +322,10 @@ TEST_F(SkyCommandTest, StoryLinesScrollWithinTheText) {
     ActiveStory.LineCount = 11;
     struct Case {
         int y, line;
-    } cases[] = {{top - 50, 0}, {top, 0}, {bottom, 10}, {bottom + 40, 10},
+    } cases[] = {{top - 50, 0},
+                 {top, 0},
+                 {bottom, 10},
+                 {bottom + 40, 10},
                  {(top + bottom) / 2, static_cast<int>(std::lround(((top + bottom) / 2 - top) *
                                                                    10.0 / (bottom - top)))}};
     for (const Case& c : cases) {

@@ -122,7 +122,8 @@ TEST_F(SkyTimeFlowTest, FollowedTargetKeepsTheViewAndSwitchesTheGround) {
     struct Case {
         double az, alt; // degrees
         bool ground;
-    } cases[] = {{30, 20, true}, {200, -10, false}, {200, -5, true}, {300, -5.8, false}, {300, -5.7, true}};
+    } cases[] = {
+        {30, 20, true}, {200, -10, false}, {200, -5, true}, {300, -5.8, false}, {300, -5.7, true}};
     for (const Case& c : cases) {
         AimTarget(Sky(), c.az * kDeg, c.alt * kDeg);
         Form().StepTime();
@@ -228,8 +229,8 @@ TEST_F(SkyTimeFlowTest, FindObjectPointsAtOnceOrPreparesTheGoTo) {
     EXPECT_EQ(m.SelectedId, 1);
     EXPECT_FALSE(m.StoryCN.empty());
     EXPECT_TRUE(ActiveStory.Shown);
-    EXPECT_EQ(ActiveStory.Title.str(), std::string(m.Constellations[1].NameCN.view()) +
-                                           GetResStr(23));
+    EXPECT_EQ(ActiveStory.Title.str(),
+              std::string(m.Constellations[1].NameCN.view()) + GetResStr(23));
     EXPECT_NEAR(m.ViewAzimuth, static_cast<double>(AngleOf(m.TargetX, m.TargetY)), 1e-12);
     const bool below = m.ViewAltitude < 0;
     EXPECT_EQ(m.GroundOn, !below);
