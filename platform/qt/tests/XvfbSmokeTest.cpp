@@ -1,0 +1,68 @@
+// Smoke test of the real window on an X server, with Chinese text drawn by
+// the canvas. Skips on any other platform (CI runs offscreen). Run it with
+//   xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb
+//     CORVELA_SMOKE_SHOT=/tmp/sky.png build/bin/platform_qt_tests
+//     --gtest_filter='XvfbSmoke.*'
+// (one command line).
+#include "Canvas.h"
+#include "SkyWindow.h"
+#include "TestSupport.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+TEST(XvfbSmoke, ChineseTextInTheRealWindow) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+    SkyWindow w;
+    w.PlaceOnDesktop();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+    Surface& s = w.BackSurface();
+    s.fill(ColorRefToXrgb(RGB(0, 0, 50)));
+    Canvas c(s);
+    c.Brush.SetStyle(bsClear);
+    c.Font.Color = RGB(255, 255, 255);
+    c.TextOut(20, 20, "\xCC\xEC\xCE\xC4\xBD\xDA\xC4\xBF"); // 天文节目
+    c.Font.Color = RGB(255, 204, 0);
+    c.TextOut(20, 40, "\xB1\xB1\xB6\xB7\xC6\xDF\xD0\xC7 Big Dipper"); // 北斗七星
+    c.Brush.SetColor(RGB(0, 64, 0));                                  // opaque box
+    c.Font.Color = RGB(0, 255, 255);
+    c.TextOut(20, 60, "\xD0\xC7\xD7\xF9 Orion 08:30"); // 星座
+    c.Font.Name = "Symbol";
+    c.Brush.SetStyle(bsClear);
+    c.TextOut(20, 80, "abgd");
+    c.Pen.Color = RGB(255, 0, 0);
+    c.MoveTo(0, 599);
+    c.LineTo(800, 0);
+    c.Brush.SetStyle(bsClear);
+    c.Pen.Color = RGB(0, 255, 0);
+    c.Ellipse(300, 200, 500, 400);
+    c.Release();
+    w.Flip();
+    plat::test::Pump(100);
+
+    // What the X server shows in the window is the surface, pixel for pixel.
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    const QPoint origin = w.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(origin, WindowOrigin(QGuiApplication::primaryScreen()->geometry(), w.size()));
+    int differing = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            if ((screen.pixel(origin.x() + x, origin.y() + y) & 0xFFFFFF) != s.pixel(x, y))
+                ++differing;
+    EXPECT_EQ(differing, 0);
+
+    const char* out = std::getenv("CORVELA_SMOKE_SHOT");
+    const std::string path =
+        out ? out : (std::filesystem::temp_directory_path() / "corvela-smoke.png").string();
+    EXPECT_TRUE(screen.save(QString::fromStdString(path)));
+    std::printf("screenshot: %s (window at %d,%d)\n", path.c_str(), origin.x(), origin.y());
+}
