@@ -55,8 +55,16 @@ public:
     // Returns the hook it replaced; an empty function shows boxes again.
     using ErrorBoxHook = std::function<void(const std::string& cp936)>;
     ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook);
-    // True while an error box is open (frame ticks wait for it).
-    bool ErrorBoxOpen() const { return errorBoxDepth_ > 0; }
+    // A message box with an OK button (CP936 text); the caption is the
+    // title unless one is given. Tests capture it with SetMessageBoxHook.
+    void MessageBox(const std::string& cp936Text, const std::string& cp936Caption = {});
+    using MessageBoxHook =
+        std::function<void(const std::string& cp936Text, const std::string& cp936Caption)>;
+    MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+    // True while an error or message box is open: these boxes wait for the
+    // user with no frame ticks behind them.
+    bool BoxOpen() const { return boxDepth_ > 0; }
 
     // Popup menus say when they open and close: no frame ticks meanwhile,
     // and the menu does not count as a deactivation.
@@ -80,9 +88,10 @@ private:
     bool active_ = false;
     Qt::ApplicationState reportedState_ = Qt::ApplicationInactive;
     bool terminated_ = false;
-    int errorBoxDepth_ = 0;
+    int boxDepth_ = 0;
     int popupDepth_ = 0;
     ErrorBoxHook errorHook_;
+    MessageBoxHook messageHook_;
     QTimer deactivateDelay_;
 };
 

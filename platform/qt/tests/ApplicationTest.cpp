@@ -72,7 +72,7 @@ TEST(ErrorGuard, RealBoxShowsTheTextUnderTheTitle) {
     Application::Instance().ShowErrorText("Cannot open " + kNoFile);
     EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
     EXPECT_EQ(text, QString::fromUtf8("Cannot open 文件."));
-    EXPECT_FALSE(Application::Instance().ErrorBoxOpen());
+    EXPECT_FALSE(Application::Instance().BoxOpen());
 }
 
 TEST(ApplicationObject, TerminateBeforeTheLoopEndsItAtOnce) {
@@ -172,4 +172,36 @@ TEST(ApplicationObject, AnErrorInAnActivationHandlerIsShown) {
     ASSERT_EQ(boxes.messages.size(), 2u);
     EXPECT_EQ(boxes.messages[0], "deactivate failed");
     EXPECT_EQ(boxes.messages[1], "activate failed");
+}
+
+TEST(MessageBoxes, TextAndCaptionAsCp936AndNoTicksBehind) {
+    Application& app = Application::Instance();
+    app.SetTitle(kTitle);
+    std::vector<std::pair<std::string, std::string>> shown;
+    bool openInside = false;
+    auto old = app.SetMessageBoxHook([&](const std::string& text, const std::string& caption) {
+        shown.emplace_back(text, caption);
+        openInside = app.BoxOpen();
+    });
+    app.MessageBox(kNoFile);
+    app.MessageBox("x", "Drestel");
+    app.SetMessageBoxHook(std::move(old));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], std::make_pair(kNoFile, kTitle));
+    EXPECT_EQ(shown[1], std::make_pair(std::string("x"), std::string("Drestel")));
+    EXPECT_TRUE(openInside);
+    EXPECT_FALSE(app.BoxOpen());
+
+    // The real box, converted for the widget.
+    QString caption, text;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            caption = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    app.MessageBox(kNoFile);
+    EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
+    EXPECT_EQ(text, QString::fromUtf8("文件"));
 }
