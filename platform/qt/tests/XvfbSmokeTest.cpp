@@ -4,12 +4,16 @@
 //     CORVELA_SMOKE_SHOT=/tmp/sky.png build/bin/platform_qt_tests
 //     --gtest_filter='XvfbSmoke.*'
 // (one command line).
+#include "Application.h"
 #include "Canvas.h"
+#include "FrameTimer.h"
 #include "SkyWindow.h"
 #include "TestSupport.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -64,5 +68,47 @@ TEST(XvfbSmoke, ChineseTextInTheRealWindow) {
     const std::string path =
         out ? out : (std::filesystem::temp_directory_path() / "corvela-smoke.png").string();
     EXPECT_TRUE(screen.save(QString::fromStdString(path)));
+    // The frame loop runs in the real window: shown, it is active.
+    FrameTimer timer;
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
+    timer.SetEnabled(true);
+    plat::test::Pump(300);
+    EXPECT_TRUE(Application::Instance().IsActive());
+    EXPECT_GE(ticks, 5);
+
+    // Real key and mouse events from the X server, when xdotool is there.
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (!xdotool.isEmpty()) {
+        std::vector<uint16_t> keys;
+        std::vector<std::string> mouse;
+        w.OnKeyDown = [&](uint16_t& key) { keys.push_back(key); };
+        w.OnMouseDown = [&](int b, int x, int y) {
+            mouse.push_back("down " + std::to_string(b) + " " + std::to_string(x) + "," +
+                            std::to_string(y));
+        };
+        w.OnMouseUp = [&](int b, int x, int y) {
+            mouse.push_back("up " + std::to_string(b) + " " + std::to_string(x) + "," +
+                            std::to_string(y));
+        };
+        const auto run = [&](const QStringList& args) {
+            QProcess p;
+            p.start(xdotool, args);
+            ASSERT_TRUE(p.waitForFinished(5000));
+            plat::test::Pump(100);
+        };
+        run({"key", "--delay", "20", "r", "ctrl+r", "F1", "KP_8", "Right"});
+        // xdotool presses NumLock (144) itself to type the keypad's 8.
+        std::erase(keys, uint16_t{144});
+        EXPECT_EQ(keys, (std::vector<uint16_t>{82, 17, 82, 112, 104, 39}));
+        const QString x = QString::number(origin.x() + 10), y = QString::number(origin.y() + 20);
+        run({"mousemove", x, y, "mousedown", "3", "mousemove", "5", "5", "mouseup", "3"});
+        ASSERT_EQ(mouse.size(), 2u);
+        EXPECT_EQ(mouse[0], "down 1 10,20");
+        // Released outside the window: still delivered, in client coordinates.
+        EXPECT_EQ(mouse[1],
+                  "up 1 " + std::to_string(5 - origin.x()) + "," + std::to_string(5 - origin.y()));
+    }
+
     std::printf("screenshot: %s (window at %d,%d)\n", path.c_str(), origin.x(), origin.y());
 }
