@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -84,7 +85,7 @@ private:
     void RecheckDeactivation();
 
     std::string title_;
-    QWidget* mainForm_ = nullptr;
+    QPointer<QWidget> mainForm_;
     bool active_ = false;
     Qt::ApplicationState reportedState_ = Qt::ApplicationInactive;
     bool terminated_ = false;

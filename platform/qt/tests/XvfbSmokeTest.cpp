@@ -10,11 +10,13 @@
 #include "SkyWindow.h"
 #include "TestSupport.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -76,6 +78,26 @@ TEST(XvfbSmoke, ChineseTextInTheRealWindow) {
     plat::test::Pump(300);
     EXPECT_TRUE(Application::Instance().IsActive());
     EXPECT_GE(ticks, 5);
+
+    // A modal dialog of ours takes the focus from the window: no
+    // deactivation, and the ticks go on behind it.
+    {
+        int deactivations = 0, ticksInDialog = 0;
+        Application::Instance().OnDeactivate = [&] { ++deactivations; };
+        QDialog dialog;
+        timer.OnTimer = [&] {
+            if (dialog.isVisible()) ++ticksInDialog;
+        };
+        QTimer::singleShot(500, &dialog, &QDialog::accept);
+        dialog.exec();
+        plat::test::Pump(300); // the focus back to the window
+        Application::Instance().OnDeactivate = nullptr;
+        EXPECT_EQ(deactivations, 0);
+        EXPECT_GE(ticksInDialog, 5);
+        EXPECT_TRUE(Application::Instance().IsActive());
+        w.activateWindow();
+        plat::test::Pump(100);
+    }
 
     // Real key and mouse events from the X server, when xdotool is there.
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
