@@ -2,6 +2,7 @@
 
 #include "QtText.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -83,6 +84,20 @@ void Application::SetActive(bool active) {
     } else {
         if (OnDeactivate) Guard(OnDeactivate);
     }
+}
+
+void Application::InstallFontSubstitutes() {
+    static const char* const song = "AR PL UMing CN";
+    static const char* const kai = "AR PL UKai CN";
+    const struct {
+        const char* name;
+        const char* face;
+    } substitutes[] = {
+        {"宋体", song}, {"SimSun", song}, {"楷体_GB2312", kai},
+        {"楷体", kai},  {"隶书", kai},    {"华文琥珀", song},
+    };
+    for (const auto& s : substitutes)
+        QFont::insertSubstitution(QString::fromUtf8(s.name), QString::fromUtf8(s.face));
 }
 
 void Application::Terminate() {

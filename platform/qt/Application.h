@@ -41,6 +41,11 @@ public:
     // to activate and deactivate without a window manager.
     void HandleApplicationState(Qt::ApplicationState state);
 
+    // Maps the Windows font names the forms ask for ("宋体", "楷体_GB2312",
+    // "隶书", "华文琥珀") to the nearest installed faces (AR PL UMing and
+    // UKai). Once, at start-up, before any form is made.
+    static void InstallFontSubstitutes();
+
     // Asks the program to end. The request takes effect when the event loop
     // runs; whatever start-up still has to do runs first.
     void Terminate();

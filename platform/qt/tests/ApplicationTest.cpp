@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -204,4 +205,21 @@ TEST(MessageBoxes, TextAndCaptionAsCp936AndNoTicksBehind) {
     app.MessageBox(kNoFile);
     EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
     EXPECT_EQ(text, QString::fromUtf8("文件"));
+}
+
+TEST(Fonts, FormFontNamesFindTheArphicFaces) {
+    Application::InstallFontSubstitutes();
+    struct Case {
+        const char* name;
+        const char* face;
+    } cases[] = {
+        {"宋体", "AR PL UMing CN"},
+        {"楷体_GB2312", "AR PL UKai CN"},
+        {"隶书", "AR PL UKai CN"},
+        {"华文琥珀", "AR PL UMing CN"},
+    };
+    for (const Case& c : cases) {
+        QFont font(QString::fromUtf8(c.name), 14);
+        EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(c.face)) << c.name;
+    }
 }
