@@ -96,6 +96,19 @@ protected:
         SubtitleSpeed = 0;
     }
 
+    // A second start in the same folder, after the test changed its files.
+    void Restart() {
+        delete form_;
+        ResetPresentation();
+        InitUnitStar();
+        InitUnitGlobalParm();
+        Errors.clear();
+        form_ = new TFormSky();
+        FormSky = form_;
+        form_->FormCreate();
+        form_->FormShow();
+    }
+
     TFormSky& Form() { return *form_; }
     TCorvela& Sky() { return *SkyModel; }
 
