@@ -14,7 +14,6 @@
 #include "UnitStar.h"
 #include "UnitString.h"
 
-#include <QMessageBox>
 #include <QString>
 #include <algorithm>
 #include <cstring>
@@ -89,8 +88,7 @@ void TFormSky::FormCreate() {
 
     // The view needs 800 x 600 pixels of desktop.
     if (plat::SkyWindow::DesktopWidth() < 800) {
-        QMessageBox::information(nullptr, QString::fromStdString(rtl::Cp936ToUtf8(app.Title())),
-                                 QString::fromStdString(rtl::Cp936ToUtf8(GetResStr(18))));
+        app.MessageBox(GetResStr(18));
         app.Terminate();
     }
     DXDraw->PlaceOnDesktop();
