@@ -388,3 +388,72 @@ TEST_F(SkyFormTest, AnOptionsFileSpeedOfTwentyOrMoreKeepsTheTickerPeriodPositive
         EXPECT_EQ(ScrollTicker.Period, std::clamp<int64_t>(want, 1, INT32_MAX)) << speed;
     }
 }
+
+TEST_F(SkyFormTest, ScreenButtonsRepeatPressToggleAndStopThroughTheMouse) {
+    TCorvela& m = Sky();
+    m.ViewAzimuth = 100 * kDeg;
+    m.ViewAltitude = 20 * kDeg;
+    const int panel = SceneSections[2].Y;
+    auto centre = [&](int n) {
+        const TButtonRecord& b = SceneButtons[n];
+        const TSectionRecord& s = SceneSections[b.Section];
+        return std::pair<int, int>{s.X + b.X + b.Width / 2, s.Y + b.Y + b.Height / 2};
+    };
+    ASSERT_EQ(panel, 432);
+    ASSERT_EQ(SceneButtons[16].Kind, bkHoldRepeat);
+    ASSERT_EQ(SceneButtons[15].Kind, bkPush);
+    ASSERT_EQ(SceneButtons[29].Kind, bkHoverRepeat);
+
+    // Holding the look-up button: once at once, then repeats are armed.
+    auto [ux, uy] = centre(16);
+    Form().FormMouseMove(ux, uy);
+    EXPECT_EQ(SceneButtons[16].State & bsHover, bsHover);
+    Form().FormMouseDown(0, ux, uy);
+    EXPECT_NEAR(m.ViewAltitude / kDeg, 24, 1e-9);
+    EXPECT_TRUE(RepeatTicker.Active);
+    EXPECT_EQ(RepeatTicker.Command, cmdLookUp);
+    EXPECT_EQ(RepeatTicker.Period, SceneButtons[16].RepeatPeriod);
+    EXPECT_EQ(SceneButtons[16].State & bsPressed, bsPressed);
+
+    // Sliding onto the push button beside it stops the repeats; releasing
+    // there runs nothing.
+    auto [px, py] = centre(15);
+    Form().FormMouseMove(px, py);
+    EXPECT_FALSE(RepeatTicker.Active);
+    EXPECT_EQ(SceneButtons[15].State & bsHover, bsHover);
+    EXPECT_EQ(SceneButtons[16].State & bsPressed, 0);
+    Form().FormMouseUp(0, px, py);
+    EXPECT_FALSE(StatusStack[0].Active);
+
+    // A push button runs its command on release.
+    Form().FormMouseDown(0, px, py);
+    EXPECT_EQ(SceneButtons[15].State & bsPressed, bsPressed);
+    EXPECT_FALSE(StatusStack[0].Active);
+    Form().FormMouseUp(0, px, py);
+    EXPECT_TRUE(StatusStack[0].Active); // 107, one step forward
+    EXPECT_EQ(SceneButtons[15].State & bsPressed, 0);
+
+    // The ground toggle acts on the press and flips its look.
+    auto [gx, gy] = centre(9);
+    Form().FormMouseMove(gx, gy);
+    Form().FormMouseDown(0, gx, gy);
+    EXPECT_FALSE(m.GroundOn);
+    EXPECT_EQ(SceneButtons[9].State & bsPressed, 0);
+    Form().FormMouseUp(0, gx, gy);
+    EXPECT_FALSE(m.GroundOn);
+
+    // The sky's left edge turns on entry and repeats until the mouse moves on.
+    Form().FormMouseMove(5, 200);
+    EXPECT_NEAR(m.ViewAzimuth / kDeg, 104, 1e-9);
+    EXPECT_TRUE(RepeatTicker.Active);
+    EXPECT_EQ(RepeatTicker.Command, cmdTurnLeft);
+    Form().FormMouseMove(400, 200);
+    EXPECT_FALSE(RepeatTicker.Active);
+
+    // While the panel slides, entering it turns once and arms nothing.
+    Form().DoCommand(cmdTogglePanel);
+    Form().FormMouseMove(5, 200);
+    EXPECT_NEAR(m.ViewAzimuth / kDeg, 108, 1e-9);
+    EXPECT_EQ(RepeatTicker.Command, cmdPanelDown);
+    EXPECT_EQ(RepeatTicker.State, 2);
+}

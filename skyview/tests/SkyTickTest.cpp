@@ -220,3 +220,11 @@ TEST_F(SkyTickTest, EndToEndTurnRightThenPickAConstellation) {
     EXPECT_NE(Window().grab().toImage().copy(storyArea), before);
     EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
+
+TEST_F(SkyTickTest, MinimiseAndExitCommands) {
+    Form().DoCommand(cmdMinimize);
+    EXPECT_TRUE(WaitFor([&] { return Window().isMinimized(); }, 2000));
+    EXPECT_FALSE(plat::Application::Instance().Terminated());
+    Form().DoCommand(cmdExit);
+    EXPECT_TRUE(plat::Application::Instance().Terminated());
+}
