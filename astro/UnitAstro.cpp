@@ -39,6 +39,15 @@ Vec EclipticVector(const TSolarBody& b) {
             b.Distance * std::sin(b.EclLat)};
 }
 
+// Tenths of a magnitude, rounded. A day number far outside any real date
+// can leave the series without a finite value; such a magnitude is not
+// converted (which would be undefined) and counts as the fallback.
+int32_t RoundTenths(long double m, int32_t fallback) {
+    const long double tenths = 10 * m;
+    if (!(std::fabs(tenths) < 1e6L)) return fallback;
+    return static_cast<int32_t>(rtl::Round(static_cast<double>(tenths)));
+}
+
 } // namespace
 
 TSolarBody SolarBodies[SolarBodyCount + 1];
@@ -244,7 +253,7 @@ void ComputeSolarSystem(long double D) {
         const long double* k = MagCoef[n];
         const long double m = k[0] + 5 * std::log10(rs * delta) + k[1] * deg +
                               k[2] * deg * deg * deg + k[3] * std::pow(deg, 6.0L);
-        body.Magnitude = static_cast<int32_t>(rtl::Round(static_cast<double>(10 * m)));
+        body.Magnitude = RoundTenths(m, 100);
     }
 
     {
@@ -257,8 +266,7 @@ void ComputeSolarSystem(long double D) {
                       std::cos(beta) * std::sin(RingInclination) * std::sin(lambda - node));
         const long double s = std::sin(tilt);
         const long double ring = -2.6L * std::fabs(s) + 1.2L * s * s;
-        SolarBodies[7].Magnitude +=
-            static_cast<int32_t>(rtl::Round(static_cast<double>(10 * ring)));
+        SolarBodies[7].Magnitude += RoundTenths(ring, 0);
     }
 
     SolarBodies[11].RA = Norm2Pi(sun.RA + Pi);

@@ -280,3 +280,12 @@ void CalcEarthVSOP(double& L, double& B, double& R, double JD) {
     B = Mod2Pi(series(6));
     R = series(12);
 }
+
+void plan404::EvaluateSeries(const TSeriesTable& set, double t10k, bool reduceLongitude,
+                             double& sumL, double& sumB, double& sumR) {
+    T = t10k;
+    SumSeries(set, reduceLongitude);
+    sumL = SumL;
+    sumB = SumB;
+    sumR = SumR;
+}

@@ -61,3 +61,11 @@ void CalcPluto(double& L, double& B, double& R, double JD);
 void CalcMoon(double& L, double& B, double& R, double JD);
 // Heliocentric, dynamical ecliptic and equinox J2000.
 void CalcEarthVSOP(double& L, double& B, double& R, double JD);
+
+namespace plan404 {
+// Sums every coefficient array of one table set at time t10k (10,000 Julian
+// years from J2000) over its argument list, using the multiples already in
+// SinMultiple/CosMultiple. The planet and Moon routines are built on this.
+void EvaluateSeries(const TSeriesTable& set, double t10k, bool reduceLongitude, double& sumL,
+                    double& sumB, double& sumR);
+} // namespace plan404
