@@ -1,4 +1,5 @@
-// The bundled programmes, as the build put them into the working folder.
+// The bundled programmes, as the build put them into the working folder,
+// played over the bundled sky catalogue with a recompute on every tick.
 #include "ProgrammeDriver.h"
 #include "TempFolder.h"
 #include "TextCodec.h"
@@ -6,16 +7,19 @@
 #include "UnitPublic.h"
 #include "UnitStar.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <numbers>
+#include <set>
 #include <string>
 
 namespace {
 
-std::filesystem::path ProgrammeFolder() {
+std::filesystem::path RunFolder() {
     const char* run = std::getenv("CORVELA_RUN_DIR");
-    return std::filesystem::path(run ? run : "run") / "天文节目";
+    return std::filesystem::path(run ? run : "run");
 }
 
 bool DoubleByteOnly(std::string_view gb) {
@@ -24,39 +28,56 @@ bool DoubleByteOnly(std::string_view gb) {
     return true;
 }
 
-class SampleProgramme : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override {
+// A fresh current folder holding the programme (and the catalogue, when the
+// working folder has it); the player opens the programme by its
+// ".\天文节目\" name, as the dispatcher does.
+class SampleProgramme {
+public:
+    explicit SampleProgramme(const char* utf8Name) {
+        InitUnitStar();
         InitUnitLecture();
-        if (!SkyModel) SkyModel = new TCorvela();
         StepHighlightCount = StepMarkCount = StepLineCount = StepLabelCount = 0;
-        std::filesystem::path file = ProgrammeFolder() / GetParam();
-        ASSERT_TRUE(std::filesystem::exists(file)) << file;
-        // The player opens programmes by their ".\天文节目\" name in the
-        // current folder, as the dispatcher does.
+        std::filesystem::path file = RunFolder() / "天文节目" / utf8Name;
+        found = std::filesystem::exists(file);
+        if (!found) return;
         std::filesystem::create_directory("天文节目");
-        std::filesystem::copy_file(file, std::filesystem::path("天文节目") / GetParam());
-        name_ = rtl::Utf8ToCp936(std::string(".\\天文节目\\") + GetParam());
+        std::filesystem::copy_file(file, std::filesystem::path("天文节目") / utf8Name);
+        name = rtl::Utf8ToCp936(std::string(".\\天文节目\\") + utf8Name);
+        if (std::filesystem::exists(RunFolder() / "StarData.dat")) {
+            std::filesystem::copy_file(RunFolder() / "StarData.dat", "StarData.dat");
+            SkyModel->LoadStarData();
+        }
+        TCorvela& m = *SkyModel;
+        m.ViewWidth = 800;
+        m.ViewHeight = 432;
+        m.Zoom = 800 * 2 / 3;
+        m.TimeZone = 8; // a user in Beijing
+        m.RotateStep = 4;
     }
-    TempFolder folder_;
-    std::string name_;
+    ~SampleProgramme() { DoneUnitStar(); }
+    TempFolder folder;
+    bool found = false;
+    std::string name;
 };
 
-} // namespace
+void Recompute() {
+    if (SkyModel->StarCount > 0) SkyModel->Update();
+}
 
-TEST_P(SampleProgramme, LoadsWithCatalogueStarsAndDoubleByteTexts) {
-    Lecture->LoadHeader(name_);
+void LoadsWithCatalogueStarsAndDoubleByteTexts(const std::string& name) {
+    Lecture->LoadHeader(name);
     EXPECT_EQ(Lecture->StepCount, 0);
     std::string title = Lecture->Title.str();
     EXPECT_GE(Lecture->LineCount, 1);
 
-    Lecture->LoadProgram(name_);
+    Lecture->LoadProgram(name);
     EXPECT_EQ(Lecture->Title.str(), title);
     ASSERT_GE(Lecture->StepCount, 5);
     EXPECT_TRUE(DoubleByteOnly(title));
     for (int i = 1; i <= Lecture->LineCount; ++i)
         EXPECT_TRUE(DoubleByteOnly(Lecture->Lines[i].view()));
 
+    const TCorvela& m = *SkyModel;
     auto star = [](int32_t n) { return n >= 1 && n <= CatalogueStarCount; };
     for (int n = 1; n <= Lecture->StepCount; ++n) {
         SCOPED_TRACE(n);
@@ -66,9 +87,17 @@ TEST_P(SampleProgramme, LoadsWithCatalogueStarsAndDoubleByteTexts) {
         EXPECT_GE(s.TextLineCount, 1);
         for (int i = 0; i < s.TextLineCount; ++i)
             EXPECT_TRUE(DoubleByteOnly(s.TextLines[i].view()));
+        // A marked star belongs to a constellation the step shows.
+        std::set<int32_t> shown;
+        for (int i = 0; i < s.HighlightCount; ++i) shown.insert(s.Highlights[i].Id);
+        if (s.SelectedId > 0) shown.insert(s.SelectedId);
         for (int i = 0; i < s.MarkCount; ++i) {
-            EXPECT_TRUE(star(s.Marks[i].Star));
+            int32_t n = s.Marks[i].Star;
+            ASSERT_TRUE(star(n));
             EXPECT_TRUE(DoubleByteOnly(s.Marks[i].Text.view()));
+            if (m.StarCount > 0) {
+                EXPECT_TRUE(shown.count(m.Stars[n].Group)) << "star " << n;
+            }
         }
         for (int i = 0; i < s.LineCount; ++i)
             EXPECT_TRUE(star(s.Lines[i].StarA) && star(s.Lines[i].StarB));
@@ -81,8 +110,8 @@ TEST_P(SampleProgramme, LoadsWithCatalogueStarsAndDoubleByteTexts) {
     }
 }
 
-TEST_P(SampleProgramme, PlaysToItsEndAndBack) {
-    Lecture->LoadProgram(name_);
+void PlaysToItsEndAndBack(const std::string& name) {
+    Lecture->LoadProgram(name);
     StartProgramStatus();
     EXPECT_EQ(StatusStack[0].Text, Lecture->Title);
 
@@ -97,6 +126,7 @@ TEST_P(SampleProgramme, PlaysToItsEndAndBack) {
     bool inOrder = true;
     while (ticks < 200000 && play.Tick()) {
         ++ticks;
+        Recompute();
         if (Lecture->CurrentStep != last) {
             inOrder = inOrder && Lecture->CurrentStep == last + 1;
             last = Lecture->CurrentStep;
@@ -108,8 +138,8 @@ TEST_P(SampleProgramme, PlaysToItsEndAndBack) {
     EXPECT_LT(ticks, 200000) << "the programme never ended";
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(Lecture->CurrentStep, Lecture->StepCount);
-    // Every step shows for its ticks; the programme runs for minutes, not
-    // for seconds or hours.
+    // Every step shows for its ticks: the programme runs for a minute or
+    // more, not for seconds or hours.
     EXPECT_GT(ticks, 30 * 30);
     EXPECT_LT(ticks, 30 * 600);
     const TLectureStep& end = Lecture->Steps[Lecture->StepCount];
@@ -117,13 +147,48 @@ TEST_P(SampleProgramme, PlaysToItsEndAndBack) {
     EXPECT_EQ(SkyModel->Day, end.Day);
 
     play.PlayDirection = -1;
-    while (play.Tick()) {
-    }
+    while (play.Tick()) Recompute();
     EXPECT_EQ(Lecture->CurrentStep, 0);
     EXPECT_EQ(SkyModel->Day, Lecture->Steps[1].Day);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bundled, SampleProgramme,
-                         ::testing::Values("冬季星空.shw", "月相变化.shw"), [](const auto& info) {
-                             return info.index == 0 ? "WinterSky" : "MoonPhases";
-                         });
+void CheckProgramme(const char* utf8Name, void (*more)() = nullptr) {
+    SampleProgramme programme(utf8Name);
+    ASSERT_TRUE(programme.found) << RunFolder() / "天文节目" / utf8Name;
+    {
+        SCOPED_TRACE("loading");
+        LoadsWithCatalogueStarsAndDoubleByteTexts(programme.name);
+    }
+    {
+        SCOPED_TRACE("playing");
+        PlaysToItsEndAndBack(programme.name);
+    }
+    if (more) more();
+}
+
+// The steps named after phases stand at those phases: new Moon (phase
+// angle pi), first quarter, full Moon (0), last quarter, new Moon again.
+void MoonStandsAtItsPhases() {
+    if (SkyModel->StarCount == 0) return;
+    const double pi = std::numbers::pi;
+    const std::pair<int, double> phases[] = {
+        {1, pi}, {3, 1.5 * pi}, {5, 0}, {7, 0.5 * pi}, {9, pi}};
+    for (auto [step, phase] : phases) {
+        SCOPED_TRACE(step);
+        Lecture->CurrentStep = 0;
+        Lecture->Seek(step);
+        Recompute();
+        double d = std::remainder(SkyModel->MoonPhase - phase, 2 * pi);
+        EXPECT_LT(std::fabs(d), 10 * pi / 180);
+    }
+}
+
+} // namespace
+
+TEST(SampleProgramme, WinterSky) {
+    CheckProgramme("冬季星空.shw");
+}
+
+TEST(SampleProgramme, MoonPhases) {
+    CheckProgramme("月相变化.shw", MoonStandsAtItsPhases);
+}
