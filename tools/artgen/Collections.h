@@ -34,4 +34,8 @@ std::vector<uint8_t> PngBytes(const QImage& img);
 // the columns.
 std::string LayoutTextForRunDir(const std::string& utf8);
 
+// A mock frame of the sky view from the two collections, for looking at.
+QImage MakePreviewFrame(const Layout& layout, const TPictureCollection& load,
+                        const TPictureCollection& messia, double azimuthDeg, double altitudeDeg);
+
 } // namespace art

@@ -104,6 +104,14 @@ int main(int argc, char** argv) {
             std::vector<Picture> all = load;
             all.insert(all.end(), messia.begin(), messia.end());
             all.insert(all.end(), brand.begin(), brand.end());
+            TPictureCollection lc, mc;
+            lc.LoadFromBytes(ToRxf(load).Bytes(), "LoadImg.rxf");
+            mc.LoadFromBytes(ToRxf(messia).Bytes(), "Messia2.rxf");
+            QImage frame = MakePreviewFrame(layout, lc, mc, 30, 40);
+            frame.save(QString::fromStdString(stem.string() + "-Frame.png"));
+            frame.copy(0, 430, 800, 170)
+                .scaled(1600, 340)
+                .save(QString::fromStdString(stem.string() + "-Panel2x.png"));
             MakeContactSheet(all, "Corvela artwork").save(QString::fromStdString(out.string()));
         } else {
             return Usage();
