@@ -12,6 +12,9 @@ QImage MakePreviewFrame(const Layout& layout, const TPictureCollection& load,
                         const TPictureCollection& messia, double azimuthDeg, double altitudeDeg) {
     Surface s(800, 600);
     s.fill(0);
+    // The right half as the daytime sky (RGB 0, 0, 50), to judge both.
+    for (int y = 0; y < 432; ++y)
+        for (int x = 400; x < 800; ++x) s.setPixel(x, y, 50);
     Rng rng(5);
     const auto& shine = load.Find("StarShine");
     for (int i = 0; i < 260; ++i) {

@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
             mc.LoadFromBytes(ToRxf(messia).Bytes(), "Messia2.rxf");
             QImage frame = MakePreviewFrame(layout, lc, mc, 30, 40);
             frame.save(QString::fromStdString(stem.string() + "-Frame.png"));
+            frame.copy(200, 150, 400, 220)
+                .scaled(800, 440)
+                .save(QString::fromStdString(stem.string() + "-Sky2x.png"));
             frame.copy(0, 430, 800, 170)
                 .scaled(1600, 340)
                 .save(QString::fromStdString(stem.string() + "-Panel2x.png"));
