@@ -258,3 +258,24 @@ TEST(Collections, DialArtTurnsWithTheView) {
     EXPECT_LT(down.x(), 0);
     EXPECT_GT(down.y(), 5);
 }
+
+TEST(Collections, GlintsAndPlanetDotsDimWithTheirPattern) {
+    for (const char* name : {"StarShine", "StarBall"}) {
+        SCOPED_TRACE(name);
+        const TPictureCollectionItem& it = B().loadRxf.Find(name);
+        const uint32_t key = it.TransparentColor();
+        const uint32_t keyPixel = Xrgb(key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF);
+        double previous = 1e18;
+        for (int n = 0; n < it.PatternCount(); ++n) {
+            double light = 0;
+            for (int y = 0; y < it.PatternHeight(); ++y)
+                for (int x = 0; x < it.PatternWidth(); ++x) {
+                    uint32_t p = it.Pixel(n * it.PatternWidth() + x, y) & 0xFFFFFF;
+                    if (p != keyPixel) light += (p >> 16) + ((p >> 8) & 0xFF) + (p & 0xFF);
+                }
+            EXPECT_GT(light, 0) << "pattern " << n << " is empty";
+            EXPECT_LT(light, previous) << "pattern " << n << " is not dimmer than the one before";
+            previous = light;
+        }
+    }
+}
