@@ -2,6 +2,7 @@
 // (0x00RRGGBB), row after row, shown in the window without a copy.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,16 @@
+// The private per-user temporary folder, in place of the shared system
+// temporary folder: "corvela" under $XDG_RUNTIME_DIR when that is set to an
+// absolute path, else "corvela-<uid>" under $TMPDIR or /tmp. The folder is
+// created with mode 0700; an existing one must be a real directory (not a
+// symbolic link) owned by this user, and is set back to 0700.
+#pragma once
+
+#include <string>
+
+namespace rtl {
+
+// The folder's path on disk with a trailing "/". Raises EInOutError naming
+// the folder when it cannot be created or is not safe to use.
+std::string PrivateTempFolder();
+
+} // namespace rtl
