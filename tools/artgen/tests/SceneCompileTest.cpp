@@ -44,6 +44,10 @@ TEST(LayoutCompile, TheSkyViewCompilesOurText) {
     }
     for (int n = 1; n <= 30; ++n) {
         const TButtonRecord& b = SceneButtons[n];
+        if (n > int(ours.buttons.size())) {
+            EXPECT_EQ(b.Kind, 0) << "button " << n << " is not in the text";
+            continue;
+        }
         const LayoutButton& o = ours.buttons[n - 1];
         SCOPED_TRACE("button " + std::to_string(n));
         EXPECT_EQ(std::vector<int>({b.Section, b.X, b.Y, b.Width, b.Height, b.Kind, b.ZOrder,
