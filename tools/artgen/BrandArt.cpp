@@ -6,7 +6,9 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 
 namespace art {
 namespace {
@@ -129,15 +131,44 @@ QImage MakeAboutLogo() {
     p.setPen(QPen(pal::kBrassDark, 1));
     p.drawRoundedRect(QRectF(5.5, 5.5, 110, 155), 4, 4);
     Emblem(p, QPointF(60, 62), 22);
-    p.setFont(MingFont(20));
-    p.setPen(pal::kBrassLight);
-    p.drawText(QRectF(4, 104, 113, 26), Qt::AlignCenter, "Qorvane");
-    p.setFont(KaiFont(15));
-    p.setPen(QColor(225, 236, 255));
-    p.drawText(QRectF(4, 130, 113, 22), Qt::AlignCenter, QString::fromUtf8("天文节目"));
+    // Darker ground under the lettering.
+    QLinearGradient shade(0, 96, 0, 160);
+    shade.setColorAt(0, QColor(6, 12, 40, 0));
+    shade.setColorAt(0.4, QColor(6, 12, 40, 190));
+    shade.setColorAt(1, QColor(6, 12, 40, 220));
+    p.fillRect(QRectF(6, 96, 109, 64), shade);
+    for (int pass = 0; pass < 2; ++pass) {
+        QPointF off = pass == 0 ? QPointF(1, 1.5) : QPointF(0, 0);
+        p.setFont(MingFont(20));
+        p.setPen(pass == 0 ? QColor(0, 0, 20, 220) : pal::kBrassLight);
+        p.drawText(QRectF(4, 104, 113, 26).translated(off), Qt::AlignCenter, "Qorvane");
+        p.setFont(KaiFont(15));
+        p.setPen(pass == 0 ? QColor(0, 0, 20, 220) : QColor(225, 236, 255));
+        p.drawText(QRectF(4, 130, 113, 22).translated(off), Qt::AlignCenter,
+                   QString::fromUtf8("天文节目"));
+    }
     p.end();
-    // 256 colours, as the about box wants.
-    return img.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+    // 256 colours, as the about box wants: a palette of the picture's own
+    // most used colours, so the error diffusion stays fine-grained.
+    std::map<int, std::array<long, 4>> bins;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb c = img.pixel(x, y);
+            int key = (qRed(c) >> 4) << 8 | (qGreen(c) >> 4) << 4 | (qBlue(c) >> 4);
+            auto& b = bins[key];
+            b[0] += qRed(c);
+            b[1] += qGreen(c);
+            b[2] += qBlue(c);
+            b[3] += 1;
+        }
+    std::vector<std::array<long, 4>> order;
+    for (auto& [k, b] : bins) order.push_back(b);
+    std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a[3] > b[3]; });
+    QVector<QRgb> table;
+    for (size_t i = 0; i < order.size() && table.size() < 256; ++i)
+        table.push_back(qRgb(int(order[i][0] / order[i][3]), int(order[i][1] / order[i][3]),
+                             int(order[i][2] / order[i][3])));
+    return img.convertToFormat(QImage::Format_Indexed8, table, Qt::DiffuseDither);
 }
 
 std::vector<CursorImage> MakeCursors() {

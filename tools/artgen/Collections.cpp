@@ -1,5 +1,7 @@
 #include "Collections.h"
 
+#include "TextCodec.h"
+
 #include <QBuffer>
 
 #include <cstdio>
@@ -148,6 +150,23 @@ std::string EmbeddedSource(const std::vector<std::pair<std::string, std::vector<
          "    return v;\n"
          "}\n";
     return o.str();
+}
+
+} // namespace art
+
+namespace art {
+
+std::string LayoutTextForRunDir(const std::string& utf8) {
+    if (!rtl::EncodableInCp936(utf8)) throw std::runtime_error("layout text is not CP936");
+    std::string gb = rtl::Utf8ToCp936(utf8);
+    std::string err;
+    if (!ParseLayoutText(gb, &err)) throw std::runtime_error(err);
+    std::string crlf;
+    for (char c : gb) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
 }
 
 } // namespace art

@@ -29,4 +29,13 @@ std::string EmbeddedSource(const std::vector<std::pair<std::string, std::vector<
 
 std::vector<uint8_t> PngBytes(const QImage& img);
 
+// The layout text as the working folder holds it: CP936 with Windows line
+// ends. Throws std::runtime_error for text CP936 cannot hold or that breaks
+// the columns.
+std::string LayoutTextForRunDir(const std::string& utf8);
+
+// A mock frame of the sky view from the two collections, for looking at.
+QImage MakePreviewFrame(const Layout& layout, const TPictureCollection& load,
+                        const TPictureCollection& messia, double azimuthDeg, double altitudeDeg);
+
 } // namespace art

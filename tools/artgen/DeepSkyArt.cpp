@@ -97,7 +97,8 @@ void Galaxy(LightField& L, const DeepSkyKind& k, Rng& rng) {
     const bool barred = k.kind == "SB";
     const bool lens = k.kind == "S0";
     const bool irregular = k.kind == "Irr";
-    const double bulge = k.kind == "E" ? 1.0 : (lens ? 0.55 : 0.3);
+    const bool sombrero = k.designation == "M104"; // huge bulge, dark lane
+    const double bulge = k.kind == "E" ? 1.0 : (lens ? 0.55 : (sombrero ? 1.1 : 0.3));
     const uint32_t seed = SeedOf(k.designation);
     const double pitch = 0.28 + 0.12 * rng.uniform(), phase0 = rng.range(0, 2 * M_PI);
     for (int y = 0; y < kDso; ++y)
@@ -106,12 +107,21 @@ void Galaxy(LightField& L, const DeepSkyKind& k, Rng& rng) {
             // Into the galaxy's own plane: major axis along u.
             double u = (dx * ca + dy * sa) / R, v = (-dx * sa + dy * ca) / (R * q);
             double r = std::hypot(u, v);
-            if (r > 1.3) continue;
-            double fade = r < 1 ? 1 : std::max(0.0, 1 - (r - 1) / 0.3);
+            if (irregular && std::abs(u) < 0.35 && std::abs(v) * q < 0.55) {
+                // Red filaments blown out along the minor axis.
+                double fil = std::pow(FractalNoise(x * 0.3, y * 0.3, seed + 5, 3), 3);
+                double k2 = 1.4 * fil * std::exp(-std::abs(u) * 6) *
+                            std::max(0.0, 1 - std::abs(v) * q / 0.55);
+                L.add(x, y, k2, 0.18 * k2, 0.25 * k2);
+            }
             // Bulge (de Vaucouleurs-like), round-ish even when tilted.
             double vb = (-dx * sa + dy * ca) / (R * std::max(q, 0.55));
             double rb = std::hypot(u, vb);
-            double lb = bulge * 2.2 * std::exp(-7.5 * std::pow(rb + 0.001, 0.5) + 2.2);
+            if (r > 1.3 && rb > 1.0) continue;
+            double fade = r < 1 ? 1 : std::max(0.0, 1 - (r - 1) / 0.3);
+            double lb = sombrero ? 1.5 * std::exp(-3.6 * std::pow(rb + 0.001, 0.6) + 0.8)
+                                 : bulge * 2.2 * std::exp(-7.5 * std::pow(rb + 0.001, 0.5) + 2.2);
+            lb *= std::clamp(1.0 - rb, 0.0, 1.0);
             Rgbf col{1.0 * lb, 0.86 * lb, 0.62 * lb};
             if (!lens && k.kind != "E") {
                 double disc = 0.9 * std::exp(-r * 3.2);
@@ -128,16 +138,12 @@ void Galaxy(LightField& L, const DeepSkyKind& k, Rng& rng) {
                 col.r += 0.62 * ld;
                 col.g += 0.72 * ld;
                 col.b += 1.0 * ld;
-                if (irregular) {
-                    double fil = std::pow(FractalNoise(x * 0.3, y * 0.3, seed + 5, 3), 4);
-                    double off = std::abs(v) * q;
-                    col.r += 1.6 * fil * std::exp(-off * 6) * fade;
-                    col.g += 0.25 * fil * std::exp(-off * 6) * fade;
-                }
                 // Dust lane along the near side of a steep disc.
                 if (q < 0.42) {
                     double lane = std::exp(-std::pow((v + 0.12) / 0.09, 2)) * (r < 0.95 ? 1 : 0);
-                    double keep = 1 - 0.8 * lane;
+                    if (sombrero)
+                        lane = std::exp(-std::pow((v + 0.05) / 0.12, 2)) * (r < 1.05 ? 1 : 0);
+                    double keep = 1 - (sombrero ? 0.92 : 0.8) * lane;
                     col.r *= keep;
                     col.g *= keep;
                     col.b *= keep;
@@ -270,9 +276,9 @@ void Remnant(LightField& L, const DeepSkyKind& k) {
             double u = (dx * ca + dy * sa) / R, v = (-dx * sa + dy * ca) / (R * q);
             double r = std::hypot(u, v);
             if (r > 1.2) continue;
-            double ridge = 1 - std::abs(2 * FractalNoise(x * 0.16, y * 0.16, seed, 4) - 1);
-            double fil = std::pow(ridge, 6) * std::exp(-std::pow(r / 0.85, 6)) * 2.4;
-            double glow = 0.9 * std::exp(-r * r * 2.5);
+            double ridge = 1 - std::abs(2 * FractalNoise(x * 0.22, y * 0.22, seed, 4) - 1);
+            double fil = std::pow(ridge, 8) * std::exp(-std::pow(r / 0.85, 6)) * 1.5;
+            double glow = 0.6 * std::exp(-r * r * 3);
             L.add(x, y, 1.3 * fil + 0.45 * glow, 0.5 * fil + 0.55 * glow, 0.2 * fil + 0.9 * glow);
         }
 }

@@ -118,9 +118,9 @@ QImage MakePanel() {
     // Button well.
     Well(p, QRectF(kButtonWell), 7);
     // Maker's plate under the buttons.
-    p.setFont(MingFont(10));
+    p.setFont(MingFont(9));
     p.setPen(QColor(150, 160, 182));
-    p.drawText(QRectF(548, 155, 242, 12), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRectF(548, 154, 240, 13), Qt::AlignRight | Qt::AlignVCenter,
                QString::fromUtf8("Qorvane 天文节目 · Tavrin工作室"));
     return img;
 }
@@ -211,24 +211,22 @@ void DrawIcon(QPainter& p, Icon icon, QRectF r, QColor ink) {
         p.drawLine(c + QPointF(-5, -5), c + QPointF(5, 5));
         p.drawLine(c + QPointF(5, -5), c + QPointF(-5, 5));
         break;
-    case Icon::Panel:
-        Triangle(p, c + QPointF(-6, -6), c + QPointF(6, -6), c + QPointF(0, -1));
-        Triangle(p, c + QPointF(-6, 6), c + QPointF(6, 6), c + QPointF(0, 1));
+    case Icon::Panel: // slide the panel: up and down apart
+        Triangle(p, c + QPointF(0, -8), c + QPointF(-6, -2), c + QPointF(6, -2));
+        Triangle(p, c + QPointF(0, 8), c + QPointF(-6, 2), c + QPointF(6, 2));
         break;
     case Icon::StepBack:
         p.drawRect(QRectF(c.x() - 7, c.y() - 6, 2.5, 12));
         Triangle(p, c + QPointF(-3, 0), c + QPointF(7, -6), c + QPointF(7, 6));
         break;
     case Icon::PlayBack:
-        Triangle(p, c + QPointF(-8, 0), c + QPointF(0, -6), c + QPointF(0, 6));
-        Triangle(p, c + QPointF(0, 0), c + QPointF(8, -6), c + QPointF(8, 6));
+        Triangle(p, c + QPointF(-6, 0), c + QPointF(5, -7), c + QPointF(5, 7));
         break;
     case Icon::Stop:
         p.drawRoundedRect(QRectF(c.x() - 5.5, c.y() - 5.5, 11, 11), 1.5, 1.5);
         break;
     case Icon::Play:
-        Triangle(p, c + QPointF(-8, -6), c + QPointF(-8, 6), c + QPointF(0, 0));
-        Triangle(p, c + QPointF(0, -6), c + QPointF(0, 6), c + QPointF(8, 0));
+        Triangle(p, c + QPointF(-5, -7), c + QPointF(-5, 7), c + QPointF(6, 0));
         break;
     case Icon::StepFwd:
         Triangle(p, c + QPointF(-7, -6), c + QPointF(-7, 6), c + QPointF(3, 0));
@@ -389,8 +387,8 @@ QImage MakeCompassCard() {
         half2.lineTo(rr);
         half2.lineTo(tip);
         half2.closeSubpath();
-        QColor lit = k % 2 == 0 ? pal::kBrassLight : pal::kSilver;
-        QColor dark = k % 2 == 0 ? pal::kBrassDark : QColor(90, 100, 124);
+        QColor lit = k % 2 == 0 ? QColor(176, 146, 92) : QColor(120, 132, 156);
+        QColor dark = k % 2 == 0 ? QColor(96, 72, 40) : QColor(64, 72, 96);
         p.setPen(Qt::NoPen);
         p.fillPath(half1, lit);
         p.fillPath(half2, dark);
@@ -441,14 +439,14 @@ QImage MakeNeedle() {
     SetupPainter(p);
     const QPointF hub(W / 2.0, H / 2.0 + 5);
     QPainterPath needle;
-    needle.moveTo(hub + QPointF(0, -34));
-    needle.lineTo(hub + QPointF(3.2, -4));
+    needle.moveTo(hub + QPointF(0, -36));
+    needle.lineTo(hub + QPointF(2.6, -4));
     needle.lineTo(hub + QPointF(0, 8));
-    needle.lineTo(hub + QPointF(-3.2, -4));
+    needle.lineTo(hub + QPointF(-2.6, -4));
     needle.closeSubpath();
     QLinearGradient g(hub.x() - 3, 0, hub.x() + 3, 0);
-    g.setColorAt(0, QColor(255, 226, 160));
-    g.setColorAt(1, QColor(180, 120, 50));
+    g.setColorAt(0, QColor(255, 255, 255));
+    g.setColorAt(1, QColor(170, 186, 214));
     p.setPen(QPen(QColor(40, 24, 8, 220), 0.8));
     p.setBrush(g);
     p.drawPath(needle);

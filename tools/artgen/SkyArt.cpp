@@ -60,7 +60,7 @@ QImage StarGlint(int f) {
             AddStar(img, 10.5, 10.5 + i, fall, QColor(170, 195, 255), 0.45);
         }
     }
-    KeyOutDark(img, 14, 40);
+    KeyOutDark(img, 40, 64);
     return img;
 }
 
@@ -70,7 +70,7 @@ QImage PlanetDot(int f) {
     const QColor c(255, 236, 190);
     AddGlow(img, 5.5, 5.5, r + 0.8, c, 1.3 * b, 0.7);
     AddStar(img, 5.5, 5.5, 0.6 * b, QColor(255, 255, 240), 0.8);
-    KeyOutDark(img, 24, 48);
+    KeyOutDark(img, 46, 70);
     return img;
 }
 
@@ -107,7 +107,7 @@ QImage SunSprite() {
                          qRgb(mix(qRed(o), int(255 * k)), mix(qGreen(o), int(250 * k)),
                               mix(qBlue(o), int(226 * k))));
         }
-    KeyOutDark(img, 18, 46);
+    KeyOutDark(img, 48, 80);
     return img;
 }
 

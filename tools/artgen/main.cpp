@@ -62,17 +62,7 @@ int main(int argc, char** argv) {
             ToRxf(LoadImgPictures(layout)).SaveToFile(dir / "LoadImg.rxf");
             ToRxf(MessiaPictures(kinds)).SaveToFile(dir / "Messia2.rxf");
         } else if (cmd == "layout" && argc == 4) {
-            std::string text = ReadText(argv[2]);
-            ReadLayout(argv[2]); // refuse a text that breaks the columns
-            if (!rtl::EncodableInCp936(text)) throw std::runtime_error("layout text is not CP936");
-            std::string gb = rtl::Utf8ToCp936(text);
-            // Windows line ends, as the text was written by hand there.
-            std::string crlf;
-            for (char c : gb) {
-                if (c == '\n') crlf += '\r';
-                crlf += c;
-            }
-            WriteText(argv[3], crlf);
+            WriteText(argv[3], LayoutTextForRunDir(ReadText(argv[2])));
         } else if (cmd == "music" && argc == 3) {
             Write(argv[2], MakeMusicMidi());
         } else if (cmd == "embedded" && argc == 3) {
@@ -114,6 +104,17 @@ int main(int argc, char** argv) {
             std::vector<Picture> all = load;
             all.insert(all.end(), messia.begin(), messia.end());
             all.insert(all.end(), brand.begin(), brand.end());
+            TPictureCollection lc, mc;
+            lc.LoadFromBytes(ToRxf(load).Bytes(), "LoadImg.rxf");
+            mc.LoadFromBytes(ToRxf(messia).Bytes(), "Messia2.rxf");
+            QImage frame = MakePreviewFrame(layout, lc, mc, 30, 40);
+            frame.save(QString::fromStdString(stem.string() + "-Frame.png"));
+            frame.copy(200, 150, 400, 220)
+                .scaled(800, 440)
+                .save(QString::fromStdString(stem.string() + "-Sky2x.png"));
+            frame.copy(0, 430, 800, 170)
+                .scaled(1600, 340)
+                .save(QString::fromStdString(stem.string() + "-Panel2x.png"));
             MakeContactSheet(all, "Corvela artwork").save(QString::fromStdString(out.string()));
         } else {
             return Usage();
