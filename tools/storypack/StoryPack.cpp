@@ -7,9 +7,6 @@
 
 namespace storypack {
 
-const char* const kPlaceholderChinese = "本星座的故事尚未写成。";
-const char* const kPlaceholderEnglish = "The story of this constellation is not written yet.";
-
 namespace {
 
 std::string_view trimRight(std::string_view s) {
@@ -128,7 +125,7 @@ std::string CheckStory(const Story& s) {
     return {};
 }
 
-std::vector<std::string> CheckStories(const std::vector<Story>& stories, bool fillMissing) {
+std::vector<std::string> CheckStories(const std::vector<Story>& stories) {
     std::vector<std::string> problems;
     int expected = 1;
     std::map<int, int> seen;
@@ -148,7 +145,7 @@ std::vector<std::string> CheckStories(const std::vector<Story>& stories, bool fi
         if (s.number < expected)
             problems.push_back("story " + std::to_string(s.number) + " out of order at line " +
                                std::to_string(s.sourceLine));
-        else if (s.number > expected && !fillMissing)
+        else if (s.number > expected)
             problems.push_back("stories " + std::to_string(expected) + ".." +
                                std::to_string(s.number - 1) + " missing before line " +
                                std::to_string(s.sourceLine));
@@ -157,22 +154,18 @@ std::vector<std::string> CheckStories(const std::vector<Story>& stories, bool fi
         std::string err = CheckStory(s);
         if (!err.empty()) problems.push_back(err);
     }
-    if (expected <= kStoryCount && !fillMissing)
+    if (expected <= kStoryCount)
         problems.push_back("stories " + std::to_string(expected) + ".." +
                            std::to_string(kStoryCount) + " missing at the end");
     return problems;
 }
 
 std::string Pack(const std::vector<Story>& stories) {
-    std::map<int, const Story*> byNumber;
-    for (const Story& s : stories) byNumber[s.number] = &s;
     std::string out;
-    for (int n = 1; n <= kStoryCount; ++n) {
-        auto it = byNumber.find(n);
-        bool have = it != byNumber.end();
-        out += rtl::Utf8ToCp936(have ? it->second->chinese : kPlaceholderChinese);
+    for (const Story& s : stories) {
+        out += rtl::Utf8ToCp936(s.chinese);
         out += "\r\n";
-        out += have ? it->second->english : kPlaceholderEnglish;
+        out += s.english;
         out += "\r\n";
     }
     return out;

@@ -42,14 +42,9 @@ bool IsDoubleByteOnly(std::string_view cp936);
 // Empty when the story keeps every limit, else a message saying which.
 std::string CheckStory(const Story& story);
 
-// Checks numbering (1..kStoryCount, in order, none twice) and every story;
-// returns all problems found, empty when the set can be packed. When
-// fillMissing is set, absent numbers are not a problem (Pack fills them).
-std::vector<std::string> CheckStories(const std::vector<Story>& stories, bool fillMissing);
-
-// The placeholder texts used for absent stories when filling is allowed.
-extern const char* const kPlaceholderChinese; // UTF-8
-extern const char* const kPlaceholderEnglish;
+// Checks numbering (every number 1..kStoryCount once, in order) and every
+// story; returns all problems found, empty when the set can be packed.
+std::vector<std::string> CheckStories(const std::vector<Story>& stories);
 
 // The bytes of StoryAll.dat. Call only on a set CheckStories accepts.
 std::string Pack(const std::vector<Story>& stories);

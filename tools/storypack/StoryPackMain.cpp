@@ -1,4 +1,4 @@
-// storypack <stories.txt> <StoryAll.dat> [--fill-missing]
+// storypack <stories.txt> <StoryAll.dat>
 #include "RecordIO.h"
 #include "StoryPack.h"
 
@@ -9,16 +9,15 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "--fill-missing")) {
-        std::fprintf(stderr, "usage: storypack <stories.txt> <StoryAll.dat> [--fill-missing]\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: storypack <stories.txt> <StoryAll.dat>\n");
         return 2;
     }
-    bool fill = argc == 4;
     try {
         auto bytes = rtl::ReadWholeFile(argv[1]);
         auto stories = storypack::ParseStories(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        auto problems = storypack::CheckStories(stories, fill);
+        auto problems = storypack::CheckStories(stories);
         if (!problems.empty()) {
             for (const auto& p : problems)
                 std::fprintf(stderr, "storypack: %s: %s\n", argv[1], p.c_str());

@@ -212,34 +212,33 @@ TEST(StoryCheck, RefusesWhatThePanelCannotShow) {
 TEST(StoryCheck, NumberingMustRunOneToTheEnd) {
     std::vector<Story> all;
     for (int n = 1; n <= kStoryCount; ++n) all.push_back(story(kGoodZh, kGoodEn, n));
-    EXPECT_TRUE(CheckStories(all, false).empty());
+    EXPECT_TRUE(CheckStories(all).empty());
 
     auto gap = all;
     gap.erase(gap.begin() + 9);
-    auto problems = CheckStories(gap, false);
+    auto problems = CheckStories(gap);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("10..10 missing"), std::string::npos) << problems[0];
-    EXPECT_TRUE(CheckStories(gap, true).empty());
 
     auto shortSet = all;
     shortSet.pop_back();
-    EXPECT_EQ(CheckStories(shortSet, false).size(), 1u);
+    EXPECT_EQ(CheckStories(shortSet).size(), 1u);
 
     auto swapped = all;
     std::swap(swapped[3], swapped[4]);
-    EXPECT_FALSE(CheckStories(swapped, true).empty());
+    EXPECT_FALSE(CheckStories(swapped).empty());
 
     auto twice = all;
     twice.push_back(story(kGoodZh, kGoodEn, 5));
-    EXPECT_FALSE(CheckStories(twice, true).empty());
+    EXPECT_FALSE(CheckStories(twice).empty());
 
     auto outside = all;
     outside.push_back(story(kGoodZh, kGoodEn, 89));
-    EXPECT_FALSE(CheckStories(outside, true).empty());
+    EXPECT_FALSE(CheckStories(outside).empty());
 
     auto bad = all;
     bad[20].chinese = "ASCII";
-    problems = CheckStories(bad, false);
+    problems = CheckStories(bad);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("story 21"), std::string::npos) << problems[0];
 }
@@ -271,14 +270,8 @@ TEST(StoryParse, RefusesMalformedSources) {
 
 TEST(StoryPack, PacksTwoCp936LinesPerStoryWithCrLf) {
     std::vector<Story> two = {story("仙女座", "Andromeda", 1), story("唧筒座", "Antlia", 2)};
-    std::string packed = Pack(two);
-    std::string expectStart = rtl::Utf8ToCp936("仙女座") + "\r\nAndromeda\r\n" +
-                              rtl::Utf8ToCp936("唧筒座") + "\r\nAntlia\r\n";
-    EXPECT_EQ(packed.substr(0, expectStart.size()), expectStart);
-    auto lines = readPackedLines(packed);
-    ASSERT_EQ(lines.size(), 2u * kStoryCount);
-    EXPECT_EQ(lines[4], rtl::Utf8ToCp936(kPlaceholderChinese));
-    EXPECT_EQ(lines[5], kPlaceholderEnglish);
+    EXPECT_EQ(Pack(two), rtl::Utf8ToCp936("仙女座") + "\r\nAndromeda\r\n" +
+                             rtl::Utf8ToCp936("唧筒座") + "\r\nAntlia\r\n");
 }
 
 // The packer is the gate: a story past the limits must stop the build.
@@ -287,20 +280,29 @@ TEST(StoryPackTool, RefusesABadSourceAndWritesNothing) {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::filesystem::path dir = tmpl;
     {
-        std::ofstream(dir / "bad.txt") << "## 1 And\nzh: 仙女座 has ASCII\nen: Andromeda\n";
-        std::ofstream(dir / "good.txt") << "## 1 And\nzh: 仙女座\nen: Andromeda\n";
+        std::ofstream good(dir / "good.txt");
+        std::ofstream bad(dir / "bad.txt");
+        for (int n = 1; n <= kStoryCount; ++n) {
+            good << "## " << n << " X\nzh: " << kGoodZh << "\nen: " << kGoodEn << "\n";
+            bad << "## " << n << " X\nzh: " << (n == 60 ? "猎户座 Orion" : kGoodZh)
+                << "\nen: " << kGoodEn << "\n";
+        }
+        std::ofstream(dir / "short.txt")
+            << "## 1 And\nzh: " << kGoodZh << "\nen: " << kGoodEn << "\n";
     }
     std::string tool = STORYPACK_EXE;
-    auto run = [&](const char* src, const char* extra) {
+    auto run = [&](const char* src) {
         std::string cmd = "'" + tool + "' '" + (dir / src).string() + "' '" +
-                          (dir / "out.dat").string() + "' " + extra + " 2>/dev/null";
+                          (dir / "out.dat").string() + "' 2>/dev/null";
         return std::system(cmd.c_str());
     };
-    EXPECT_NE(run("bad.txt", "--fill-missing"), 0);
+    EXPECT_NE(run("bad.txt"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "out.dat"));
-    EXPECT_NE(run("good.txt", ""), 0); // 87 stories missing
+    EXPECT_NE(run("short.txt"), 0); // 87 stories missing
     EXPECT_FALSE(std::filesystem::exists(dir / "out.dat"));
-    EXPECT_EQ(run("good.txt", "--fill-missing"), 0);
+    EXPECT_NE(run("absent.txt"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.dat"));
+    EXPECT_EQ(run("good.txt"), 0);
     EXPECT_EQ(readPackedLines(readFile(dir / "out.dat")).size(), 2u * kStoryCount);
     std::filesystem::remove_all(dir);
 }
@@ -315,9 +317,6 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(file)) << file;
         bytes = readFile(file);
         lines = readPackedLines(bytes);
-    }
-    bool isPlaceholder(int n) const {
-        return lines[2 * n - 2] == rtl::Utf8ToCp936(kPlaceholderChinese);
     }
     std::string bytes;
     std::vector<std::string> lines;
@@ -362,7 +361,6 @@ TEST_F(PackedStories, FollowTheConstellationOrder) {
     // Orion is constellation 60: its Chinese text is line 119.
     ASSERT_STREQ(kNames[59].abbr, "Ori");
     for (int n = 1; n <= kStoryCount; ++n) {
-        if (isPlaceholder(n)) continue;
         const Name& name = kNames[n - 1];
         EXPECT_NE(lines[2 * n - 2].find(rtl::Utf8ToCp936(name.zh)), std::string::npos)
             << "story " << n << " (" << name.abbr << ") does not name " << name.zh;
