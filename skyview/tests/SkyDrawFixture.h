@@ -38,7 +38,10 @@ inline std::filesystem::path SourceDir() {
     const char* s = std::getenv("CORVELA_SOURCE_DIR");
     // Outside CTest (the benchmark): the tree this header lies in.
     return s ? std::filesystem::path(s)
-             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+             : std::filesystem::weakly_canonical(__FILE__)
+                   .parent_path()
+                   .parent_path()
+                   .parent_path();
 }
 
 // ---- Catalogue ------------------------------------------------------------
@@ -609,6 +612,47 @@ inline SkyView MakeSkyView() {
     m.ViewAltitude = Rad(40);
     m.Update();
     return v;
+}
+
+// The busiest view: every name and line on, the ground in view, Orion
+// selected, a programme step with full tables, a long story in the panel.
+inline void BusiestView() {
+    TCorvela& m = *SkyModel;
+    m.DisplayFlags = dfConstName | dfAlphaBetName | dfStarName | dfSunName | dfMessierName |
+                     dfOfficeName | dfNet | dfEcliptic | dfMilkWay | dfConst | dfOffice | dfGround;
+    m.SelectedId = ConstellationNo("Ori");
+    m.ViewAltitude = Rad(15); // the ground with its boards and trees in view
+    m.Update();
+    const int betelgeuse = StarByHr(2061), rigel = StarByHr(1713), sirius = StarByHr(2491),
+              procyon = StarByHr(2943);
+    StepHighlights[0] = TStepHighlight{m.SelectedId, 1, 1, 1, 1, 0};
+    StepHighlightCount = 1;
+    for (int k = 0; k < StepMarkCapacity; ++k) {
+        StepMarks[k] = TStepMark{};
+        StepMarks[k].Star = 1 + (k * 61) % m.StarCount;
+        StepMarks[k].WithCircle = StepMarks[k].WithName = StepMarks[k].WithText = 1;
+        StepMarks[k].Text = "mark";
+    }
+    StepMarks[0].Star = betelgeuse;
+    StepMarkCount = StepMarkCapacity;
+    for (int k = 0; k < StepLineCapacity; ++k)
+        StepLines[k] = TStepLine{1 + (k * 37) % m.StarCount, 1 + (k * 53) % m.StarCount,
+                                 static_cast<int32_t>(RGB(255, 120, 60))};
+    StepLines[0] = TStepLine{betelgeuse, sirius, static_cast<int32_t>(RGB(255, 120, 60))};
+    StepLines[1] = TStepLine{sirius, procyon, static_cast<int32_t>(RGB(255, 120, 60))};
+    StepLineCount = StepLineCapacity;
+    for (int k = 0; k < StepLabelCapacity; ++k) {
+        StepLabels[k] = TStepLabel{};
+        StepLabels[k].Stars = {betelgeuse, rigel, sirius, procyon};
+        StepLabels[k].Count = 4;
+        StepLabels[k].Text = "label";
+    }
+    StepLabelCount = StepLabelCapacity;
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += Gb("猎户座是冬季夜空中最壮丽的星座。");
+    SetStoryText(Gb("猎户座"), text, 0, 510, 6);
+    ActiveStory.Shown = true;
+    ActiveStory.PanelState = 1;
 }
 
 } // namespace skyfix
