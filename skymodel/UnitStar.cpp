@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 
 #include "FilePath.h"
@@ -257,27 +258,36 @@ void TCorvela::LoadStarData() {
 // StoryAll.dat
 
 void TCorvela::LoadStory(int32_t Index) {
-    std::vector<uint8_t> text;
-    try {
-        text = rtl::ReadWholeFile(rtl::MapFileName("StoryAll.dat"));
-    } catch (const EInOutError&) {
-        return; // no stories to show: the panel keeps what it had
-    }
+    // A story that cannot be read leaves the panel with what it had. Only
+    // regular files are read (a pipe of that name would block), and only as
+    // far as the lines asked for.
+    std::filesystem::path path = rtl::MapFileName("StoryAll.dat");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return;
     // Lines end in CR LF, LF or a lone CR.
-    size_t pos = 0;
-    auto nextLine = [&](std::string& line) {
-        if (pos >= text.size()) return false;
-        size_t start = pos;
-        while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
-        line.assign(reinterpret_cast<const char*>(text.data()) + start, pos - start);
-        if (pos < text.size() && text[pos] == '\r') ++pos;
-        if (pos < text.size() && text[pos] == '\n') ++pos;
+    auto nextLine = [f](std::string& line) {
+        line.clear();
+        int c = std::getc(f);
+        if (c == EOF) return false;
+        while (c != EOF && c != '\r' && c != '\n') {
+            line.push_back(static_cast<char>(c));
+            c = std::getc(f);
+        }
+        if (c == '\r') {
+            c = std::getc(f);
+            if (c != '\n' && c != EOF) std::ungetc(c, f);
+        }
         return true;
     };
     std::string cn, en, line;
     int64_t wanted = 2 * static_cast<int64_t>(Index) - 1;
     for (int64_t read = 0; read < wanted && nextLine(line); ++read) cn = line;
     if (wanted >= 1 && !nextLine(en)) en.clear();
+    bool failed = std::ferror(f);
+    std::fclose(f);
+    if (failed) return;
     StoryCN = std::move(cn);
     StoryEN = std::move(en);
 }
@@ -400,6 +410,17 @@ void TCorvela::PrecessYears(std::span<TSkyPoint> Points, double FromYear, double
             Rad((ToYear - FromYear) * DaysPerYear * PrecessionRate));
 }
 
+void TCorvela::SetUnitCached(TSkyPoint& P, TUnitCache& C) {
+    if (!(C.Valid && C.Lon == P.Lon && C.Lat == P.Lat)) {
+        SetUnit(P, P.Lon, P.Lat);
+        C = {P.Lon, P.Lat, P.X, P.Y, P.Z, true};
+        return;
+    }
+    P.X = C.X;
+    P.Y = C.Y;
+    P.Z = C.Z;
+}
+
 bool TCorvela::InsideView(const TSkyPoint& P) const {
     // Offsets this large (or not numbers) are far outside any view.
     if (!(std::fabs(P.X) < 1e15 && std::fabs(P.Y) < 1e15)) return false;
@@ -426,7 +447,7 @@ void TCorvela::Update() {
     const int32_t stars = std::clamp<int32_t>(StarCount, 0, StarCapacity);
 
     // Stars.
-    for (int32_t i = 1; i <= stars; ++i) SetUnit(Stars[i], Stars[i].Lon, Stars[i].Lat);
+    for (int32_t i = 1; i <= stars; ++i) SetUnitCached(Stars[i], StarCache[i]);
     PrecessToDate(Stars, 1, stars);
     ProjectPoints(Stars, 1, stars);
 
@@ -498,18 +519,17 @@ void TCorvela::Update() {
     const Rotation viewAzimuth(-ViewAzimuth), viewAltitude(ViewAltitude);
     for (int i = 1; i <= HorizonCount; ++i) {
         TSkyPoint& p = Horizon[i];
-        SetUnit(p, p.Lon, p.Lat);
+        SetUnitCached(p, HorizonCache[i]);
         p.Visible = true;
         ProjectHorizontal(p, viewAzimuth, viewAltitude, Zoom);
     }
 
     // Grid (equator of date) and its labels.
     for (int r = 1; r <= GridRingCount; ++r) {
-        for (int c = 1; c <= RingPointCount; ++c)
-            SetUnit(Grid[r][c], Grid[r][c].Lon, Grid[r][c].Lat);
+        for (int c = 1; c <= RingPointCount; ++c) SetUnitCached(Grid[r][c], GridCache[r][c]);
         ProjectPoints(Grid[r], 1, RingPointCount);
     }
-    for (int n = 5; n <= LabelCapacity; ++n) SetUnit(LabelPos[n], LabelPos[n].Lon, LabelPos[n].Lat);
+    for (int n = 5; n <= LabelCapacity; ++n) SetUnitCached(LabelPos[n], LabelCache[n]);
     ProjectPoints(LabelPos, 5, LabelCapacity);
 
     // Sun, Moon and planets.
@@ -551,13 +571,12 @@ void TCorvela::Update() {
     }
 
     // Boundaries (equinox 1900) and deep-sky objects (2000), to the date.
-    for (int i = 1; i <= BoundaryCapacity; ++i)
-        SetUnit(Boundaries[i], Boundaries[i].Lon, Boundaries[i].Lat);
+    for (int i = 1; i <= BoundaryCapacity; ++i) SetUnitCached(Boundaries[i], BoundaryCache[i]);
     PrecessYears(Boundaries, 1900, 2000, 1, BoundaryCapacity);
     PrecessToDate(Boundaries, 1, BoundaryCapacity);
     ProjectPoints(Boundaries, 1, BoundaryCapacity);
 
-    for (int i = 1; i <= DeepSkyCapacity; ++i) SetUnit(DeepSky[i], DeepSky[i].Lon, DeepSky[i].Lat);
+    for (int i = 1; i <= DeepSkyCapacity; ++i) SetUnitCached(DeepSky[i], DeepSkyCache[i]);
     PrecessToDate(DeepSky, 1, DeepSkyCapacity);
     ProjectPoints(DeepSky, 1, DeepSkyCapacity);
 

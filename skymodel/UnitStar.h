@@ -195,6 +195,21 @@ public:
     void ReadLocation(double& Latitude, double& Longitude, int32_t& City, int32_t& TimeZone);
 
 private:
+    // Unit vectors of catalogue angles from the last recompute: a point whose
+    // Lon and Lat are unchanged reuses its vector instead of new sines and
+    // cosines. Purely a cache; every value equals a fresh computation.
+    struct TUnitCache {
+        double Lon, Lat, X, Y, Z;
+        bool Valid;
+    };
+    TUnitCache HorizonCache[HorizonCount + 1]{};
+    TUnitCache GridCache[GridRingCount + 1][RingPointCount + 1]{};
+    TUnitCache StarCache[StarCapacity + 1]{};
+    TUnitCache LabelCache[LabelCapacity + 1]{};
+    TUnitCache BoundaryCache[BoundaryCapacity + 1]{};
+    TUnitCache DeepSkyCache[DeepSkyCapacity + 1]{};
+
+    static void SetUnitCached(TSkyPoint& P, TUnitCache& C);
     void AddToLabel(TGroupRecord& G, const TSkyPoint& P) const;
     bool InsideView(const TSkyPoint& P) const;
 };
@@ -206,7 +221,8 @@ extern int32_t TimeStepUnit;
 extern int32_t TimeStepAmount;
 
 // Unit start-up: seeds the tree layout from the clock, sets the time step,
-// makes SkyModel with its fixed tables and defaults.
+// makes SkyModel with its fixed tables and defaults. Each program calls it
+// after InitUnitAstro and before InitUnitCity, before any window exists.
 void InitUnitStar();
 // Frees SkyModel.
 void DoneUnitStar();

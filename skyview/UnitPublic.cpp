@@ -72,9 +72,13 @@ void SetStoryText(std::string_view Title, std::string_view Text, int32_t Mode, i
     }
 }
 
-void HideStory() { ActiveStory.Shown = false; }
+void HideStory() {
+    ActiveStory.Shown = false;
+}
 
-void ResetStatus() { ActiveStory.Shown = false; }
+void ResetStatus() {
+    ActiveStory.Shown = false;
+}
 
 bool IsStepHighlighted(int32_t Kind, int32_t Id) {
     int32_t count = std::min<int32_t>(StepHighlightCount, StepHighlightCapacity);
@@ -83,11 +87,20 @@ bool IsStepHighlighted(int32_t Kind, int32_t Id) {
         if (h.Id == Id) {
             int32_t field = 0;
             switch (Kind) {
-            case 1: field = h.ShowLines; break;
-            case 2: field = h.ShowBayer; break;
-            case 3: field = h.ShowName; break;
-            case 4: field = h.ShowStarNames; break;
-            default: break;
+            case 1:
+                field = h.ShowLines;
+                break;
+            case 2:
+                field = h.ShowBayer;
+                break;
+            case 3:
+                field = h.ShowName;
+                break;
+            case 4:
+                field = h.ShowStarNames;
+                break;
+            default:
+                break;
             }
             if (field > 0) return true;
         } else if (Kind == 5 && int64_t{h.Id} == int64_t{Id} + 200) {
@@ -97,7 +110,9 @@ bool IsStepHighlighted(int32_t Kind, int32_t Id) {
     return false;
 }
 
-void InitUnitPublic() { SelConstFlags.ShowBoundary = 1; }
+void InitUnitPublic() {
+    SelConstFlags.ShowBoundary = 1;
+}
 
 void DoneUnitPublic() {
     ActiveStory.Text.clear();
@@ -107,8 +122,7 @@ void DoneUnitPublic() {
 namespace overlay {
 
 namespace {
-template <class Flags>
-void ReadSix(ByteReader& r, Flags& f) {
+template <class Flags> void ReadSix(ByteReader& r, Flags& f) {
     r.field(f.Id);
     r.field(f.ShowName);
     r.field(f.ShowLines);
@@ -116,8 +130,7 @@ void ReadSix(ByteReader& r, Flags& f) {
     r.field(f.ShowBayer);
     r.field(f.ShowBoundary);
 }
-template <class Flags>
-void WriteSix(ByteWriter& w, const Flags& f) {
+template <class Flags> void WriteSix(ByteWriter& w, const Flags& f) {
     w.field(f.Id);
     w.field(f.ShowName);
     w.field(f.ShowLines);
@@ -127,10 +140,18 @@ void WriteSix(ByteWriter& w, const Flags& f) {
 }
 } // namespace
 
-void Read(ByteReader& r, TStepHighlight& h) { ReadSix(r, h); }
-void Read(ByteReader& r, TSelConstFlags& f) { ReadSix(r, f); }
-void Write(ByteWriter& w, const TStepHighlight& h) { WriteSix(w, h); }
-void Write(ByteWriter& w, const TSelConstFlags& f) { WriteSix(w, f); }
+void Read(ByteReader& r, TStepHighlight& h) {
+    ReadSix(r, h);
+}
+void Read(ByteReader& r, TSelConstFlags& f) {
+    ReadSix(r, f);
+}
+void Write(ByteWriter& w, const TStepHighlight& h) {
+    WriteSix(w, h);
+}
+void Write(ByteWriter& w, const TSelConstFlags& f) {
+    WriteSix(w, f);
+}
 
 void Read(ByteReader& r, TStepMark& m) {
     r.field(m.Star);

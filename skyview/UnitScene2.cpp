@@ -103,7 +103,9 @@ const TButtonRecord& Button(int32_t n) {
     return SceneButtons[n];
 }
 
-bool Inside(int64_t v, int64_t low, int64_t extent) { return low <= v && v <= low + extent; }
+bool Inside(int64_t v, int64_t low, int64_t extent) {
+    return low <= v && v <= low + extent;
+}
 
 } // namespace
 

@@ -35,9 +35,9 @@ struct TButtonRecord {
     int32_t Kind = 0;
     int32_t State = 0; // look bits bsHover / bsPressed
     int32_t Reserved2 = 0;
-    int32_t Section = 0; // 1..30
-    int32_t ZOrder = 0;  // among the buttons of one section, smallest on top
-    bool Visible = false; // drawing only: hidden buttons still react
+    int32_t Section = 0;   // 1..30
+    int32_t ZOrder = 0;    // among the buttons of one section, smallest on top
+    bool Visible = false;  // drawing only: hidden buttons still react
     ShortString ImageName; // sprite in LoadImg.rxf
     int32_t RepeatPeriod = 0;
 };
@@ -59,7 +59,7 @@ constexpr int32_t bkSlider = 9;
 constexpr int32_t bsHover = 1;
 constexpr int32_t bsPressed = 2; // the on look of a toggle button
 
-constexpr int SceneCapacity = 30;     // sections and buttons, numbered 1..30
+constexpr int SceneCapacity = 30; // sections and buttons, numbered 1..30
 constexpr int SectionRecordSize = 300;
 constexpr int ButtonRecordSize = 564;
 constexpr int SceneRecordSize = 524;

@@ -8,6 +8,8 @@
 #include "RecordIO.h"
 #include "RunTime.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -328,9 +330,9 @@ TEST_F(StarSetup, MissingOrUnreadableStarData) {
 }
 
 TEST_F(StarSetup, StoryLinesByIndex) {
-    // GB2312 bytes pass through unchanged; CR LF and LF both end a line.
+    // GB2312 bytes pass through unchanged; CR LF, LF and a lone CR end a line.
     const std::string cn1 = "\xB0\xD7\xD1\xF2\xD7\xF9";
-    WriteFile("StoryAll.dat", cn1 + "\r\nAries story\r\ncn2\nen2\r\ncn3\r\n");
+    WriteFile("StoryAll.dat", cn1 + "\r\nAries story\r\ncn2\nen2\rcn3");
     struct Case {
         int index;
         std::string cn, en;
@@ -362,4 +364,9 @@ TEST_F(StarSetup, MissingStoryFileKeepsTheOldTexts) {
     std::filesystem::create_directory("StoryAll.dat");
     m.LoadStory(1);
     EXPECT_EQ(m.StoryEN, "previous en");
+    // A pipe of that name is not read (it would wait for a writer).
+    std::filesystem::remove("StoryAll.dat");
+    ASSERT_EQ(mkfifo("StoryAll.dat", 0600), 0);
+    m.LoadStory(1);
+    EXPECT_EQ(m.StoryCN, "previous cn");
 }

@@ -63,8 +63,8 @@ TEST(StoryText, WordWrap) {
         Lines lines;
     };
     const Case cases[] = {
-        {"abc d", 18, {"abc ", "d"}},        // w = 3: the blank ends the line
-        {"abcdefgh", 18, {"abcd", "efgh"}},  // no blank: hard cuts of w + 1
+        {"abc d", 18, {"abc ", "d"}},       // w = 3: the blank ends the line
+        {"abcdefgh", 18, {"abcd", "efgh"}}, // no blank: hard cuts of w + 1
         {"a", 18, {"a"}},
         {"", 18, {}},
         {"one two three", 42, {"one two ", "three"}}, // w = 7
@@ -86,7 +86,8 @@ TEST(StoryText, WordWrap) {
 TEST(StoryText, OtherModesAndDegenerateWidthsOnlySetTitleAndText) {
     SetStoryText("Old", "one two", 1, 240, 6);
     ActiveStory.LineCount = 2;
-    for (auto [mode, width, chars] : {std::tuple{2, 240, 6}, std::tuple{0, 6, 6}, std::tuple{0, 240, 0}, std::tuple{1, 0, 6}}) {
+    for (auto [mode, width, chars] :
+         {std::tuple{2, 240, 6}, std::tuple{0, 6, 6}, std::tuple{0, 240, 0}, std::tuple{1, 0, 6}}) {
         SetStoryText("New", "text", mode, width, chars);
         EXPECT_EQ(ActiveStory.Title, "New");
         EXPECT_EQ(ActiveStory.Text, "text");

@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 #include "UnitScene2.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -47,7 +48,8 @@ void WriteText(const std::string& text) {
     std::ofstream("资源文件/界面描述2.txt", std::ios::binary) << text;
 }
 
-const char* const kLayout = ".\\\xD7\xCA\xD4\xB4\xCE\xC4\xBC\xFE\\\xBD\xE7\xC3\xE6\xC3\xE8\xCA\xF6\x32.txt";
+const char* const kLayout =
+    ".\\\xD7\xCA\xD4\xB4\xCE\xC4\xBC\xFE\\\xBD\xE7\xC3\xE6\xC3\xE8\xCA\xF6\x32.txt";
 
 void ClearTables() {
     SceneSections = {};
@@ -57,7 +59,9 @@ void ClearTables() {
     SceneMouse = {};
 }
 
-std::vector<uint8_t> Bytes(const char* name) { return rtl::ReadWholeFile(name); }
+std::vector<uint8_t> Bytes(const char* name) {
+    return rtl::ReadWholeFile(name);
+}
 
 bool AllZero(const std::vector<uint8_t>& b, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i)
@@ -301,9 +305,9 @@ void HitFixture() {
     button(6, 1, 340, 0, 20, 20, bkSlider, 21);
     button(7, 1, 340, 50, 20, 20, 3, 55); // inert kind
     button(8, 1, 0, 0, 50, 50, bkPush, 301, 1);
-    button(9, 1, 0, 0, 50, 50, bkPush, 302, 1); // same ZOrder as 8: 8 wins
+    button(9, 1, 0, 0, 50, 50, bkPush, 302, 1);  // same ZOrder as 8: 8 wins
     button(10, 1, 0, 0, 50, 50, bkPush, 303, 0); // lower ZOrder: on top ...
-    SceneButtons[10].Section = 3; // ... but in another section
+    SceneButtons[10].Section = 3;                // ... but in another section
     button(11, 2, 0, 0, 10, 10, bkPush, 13);
     SceneButtons[11].Visible = false; // hidden buttons still react
 }
@@ -354,12 +358,12 @@ TEST(SceneHitTest, EdgesTiesAndScenes) {
         int x, y, section, button;
     };
     const Case cases[] = {
-        {0, 0, 1, 8},       // tie of buttons 8 and 9: the lower number
-        {50, 50, 1, 8},     // right and bottom edge are inside
-        {51, 51, 1, 0},     // one past: no button
-        {320, 20, 1, 1},    // button 1's bottom-right corner
-        {150, 150, 1, 0},   // section tie: section 1 has the lower number
-        {400, 300, 1, 0},   // section edge included
+        {0, 0, 1, 8},     // tie of buttons 8 and 9: the lower number
+        {50, 50, 1, 8},   // right and bottom edge are inside
+        {51, 51, 1, 0},   // one past: no button
+        {320, 20, 1, 1},  // button 1's bottom-right corner
+        {150, 150, 1, 0}, // section tie: section 1 has the lower number
+        {400, 300, 1, 0}, // section edge included
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -411,7 +415,7 @@ TEST(SceneEvents, EveryEventOfEveryKind) {
 
     // Push: enter, press, release over it fires; moving off first does not.
     EXPECT_EQ(Move(305, 5).event, seHoverEnter);
-    EXPECT_EQ(Move(306, 6).event, seNone); // staying on it
+    EXPECT_EQ(Move(306, 6).event, seNone);  // staying on it
     EXPECT_EQ(Press(2).event, sePushPress); // middle button presses too
     Event up = Release();
     EXPECT_EQ(up.event, seCommand);
@@ -495,4 +499,37 @@ TEST(SceneEvents, EveryEventOfEveryKind) {
     // Out of every section: nothing, and the hover button is kept.
     EXPECT_EQ(Move(700, 500).event, seNone);
     EXPECT_EQ(HoverButton, 7);
+}
+
+// The layout text the working folder ships, once it is there: it compiles,
+// and the sections and buttons the rest of the sky view relies on exist.
+TEST(SceneLayout, BundledLayoutTextCompiles) {
+    const char* run = std::getenv("CORVELA_RUN_DIR");
+    std::filesystem::path text =
+        std::filesystem::path(run ? run : "run") / "资源文件" / "界面描述2.txt";
+    if (!std::filesystem::exists(text)) GTEST_SKIP() << "no layout text in " << text;
+    TempFolder folder;
+    ClearTables();
+    std::filesystem::create_directory("资源文件");
+    std::filesystem::copy_file(text, "资源文件/界面描述2.txt");
+    ASSERT_NO_THROW(CompileSceneText(kLayout));
+    EXPECT_EQ(Bytes("Section.dat").size(), 9000u);
+    ClearTables();
+    LoadSceneFiles();
+    EXPECT_EQ(SceneSections[1].Scene, 1);
+    EXPECT_EQ(SceneSections[2].Scene, 1);
+    EXPECT_EQ(SceneSections[2].Y, 432);
+    for (int role : {17, 18, 19, 20, 21, 25, 26, 27, 28}) {
+        SCOPED_TRACE(role);
+        EXPECT_GE(SceneButtons[role].Section, 1);
+        EXPECT_LE(SceneButtons[role].Section, SceneCapacity);
+    }
+    EXPECT_EQ(SceneButtons[19].Section, 1);
+    EXPECT_EQ(SceneButtons[27].Kind, bkSlider);
+    EXPECT_EQ(SceneButtons[27].Command + 1, 22); // drags scroll the story
+    for (int i = 1; i <= SceneCapacity; ++i) {
+        if (SceneButtons[i].Visible) {
+            EXPECT_FALSE(SceneButtons[i].ImageName.empty()) << i;
+        }
+    }
 }

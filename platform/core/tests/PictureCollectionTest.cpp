@@ -325,3 +325,35 @@ TEST(PictureCollection, RotatedDrawTurnsClockwiseAboutTheCentre) {
     p.DrawRotate(e, 10, 10, 0, 4, 0, 0);
     for (int i = 0; i < 400; ++i) ASSERT_EQ(e.pixels()[i], 0u);
 }
+
+TEST(PictureCollection, CorruptedBytesLoadOrRaiseNeverCrash) {
+    TRxfWriter w;
+    w.Add("Tree", TwoPatterns(), 2, 2, kKey);
+    w.Add("Needle", TwoPatterns(), 0, 0, kKey);
+    const auto good = w.Bytes();
+    uint32_t seed = 7;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        auto b = good;
+        for (uint32_t k = 0, n = 1 + next(4); k < n; ++k)
+            b[next(static_cast<uint32_t>(b.size()))] = static_cast<uint8_t>(next(256));
+        if (round % 3 == 0) b.resize(next(static_cast<uint32_t>(b.size())));
+        TPictureCollection c;
+        try {
+            c.LoadFromBytes(b, "fuzz.rxf");
+        } catch (const EPictureCollectionError&) {
+            continue;
+        }
+        // Whatever loaded is drawable.
+        Surface s(8, 8);
+        for (int i = 0; i < c.Count(); ++i) {
+            const auto& item = c.Items(i);
+            item.Draw(s, 1, 1, 0);
+            item.DrawAdd(s, TRect{0, 0, 8, 8}, 1, 255);
+            item.DrawRotate(s, 4, 4, 8, 8, 0, 77);
+        }
+    }
+}

@@ -1,0 +1,95 @@
+#include "TempFolder.h"
+#include "RunTime.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder standing in for $XDG_RUNTIME_DIR or $TMPDIR.
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tempfoldertestXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        base_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(base_); }
+    fs::path base_;
+};
+
+mode_t ModeOf(const std::string& p) {
+    struct stat st {};
+    EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST_F(TempFolder, CreatedPrivateUnderRuntimeDirOrTmpWithTrailingSeparator) {
+    setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
+    std::string a = rtl::PrivateTempFolder();
+    EXPECT_EQ(a, base_.string() + "/corvela/");
+    EXPECT_EQ(ModeOf(a), 0700u);
+    EXPECT_EQ(rtl::PrivateTempFolder(), a); // the same folder the next time
+
+    // Without a runtime folder (or with a relative one): a per-user name in
+    // the temporary folder.
+    for (const char* runtime : {static_cast<const char*>(nullptr), "relative/dir"}) {
+        if (runtime)
+            setenv("XDG_RUNTIME_DIR", runtime, 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", base_.c_str(), 1);
+        std::string b = rtl::PrivateTempFolder();
+        EXPECT_EQ(b, base_.string() + "/corvela-" + std::to_string(geteuid()) + "/");
+        EXPECT_EQ(ModeOf(b), 0700u);
+    }
+}
+
+TEST_F(TempFolder, ExistingFolderIsMadePrivateAgain) {
+    setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
+    fs::create_directory(base_ / "corvela");
+    chmod((base_ / "corvela").c_str(), 0777);
+    EXPECT_EQ(ModeOf(rtl::PrivateTempFolder()), 0700u);
+}
+
+TEST_F(TempFolder, RefusesLinksFilesAndOtherUsersFolders) {
+    setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
+    fs::create_directory(base_ / "elsewhere");
+    fs::create_directory_symlink(base_ / "elsewhere", base_ / "corvela");
+    try {
+        rtl::PrivateTempFolder();
+        FAIL() << "a link was accepted";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find("corvela"), std::string::npos) << e.what();
+    }
+    fs::remove(base_ / "corvela");
+    {
+        FILE* f = fopen((base_ / "corvela").c_str(), "w");
+        fclose(f);
+    }
+    EXPECT_THROW(rtl::PrivateTempFolder(), EInOutError);
+    fs::remove(base_ / "corvela");
+
+    setenv("XDG_RUNTIME_DIR", (base_ / "missing" / "deeper").c_str(), 1);
+    EXPECT_THROW(rtl::PrivateTempFolder(), EInOutError);
+
+    if (geteuid() == 0) { // only root can hand a folder to someone else
+        setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
+        fs::create_directory(base_ / "corvela");
+        ASSERT_EQ(chown((base_ / "corvela").c_str(), 12345, 12345), 0);
+        try {
+            rtl::PrivateTempFolder();
+            FAIL() << "another user's folder was accepted";
+        } catch (const EInOutError& e) {
+            EXPECT_NE(std::string(e.what()).find("another user"), std::string::npos) << e.what();
+        }
+    }
+}
