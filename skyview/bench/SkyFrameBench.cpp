@@ -7,12 +7,12 @@
 namespace {
 
 void BM_DrawFrameBusiestView(benchmark::State& state) {
-    skyfix::SkyView v = skyfix::MakeSkyView();
+    auto v = skyfix::MakeSkyView();
     skyfix::BusiestView();
-    v.Form->DrawFrame(); // faces and glyphs loaded once, as in a running program
+    v->Form->DrawFrame(); // faces and glyphs loaded once, as in a running program
     for (auto _ : state) {
-        v.Form->DrawFrame();
-        benchmark::DoNotOptimize(v.Form->BackSurface.pixels());
+        v->Form->DrawFrame();
+        benchmark::DoNotOptimize(v->Form->BackSurface.pixels());
     }
 }
 BENCHMARK(BM_DrawFrameBusiestView)

@@ -87,7 +87,7 @@ TEST(StatusLine, Texts) {
 // The scroll thumb runs down the track as the first shown line moves; with
 // five lines or fewer it is put below the screen.
 TEST(StoryPanel, ScrollThumb) {
-    SkyView v = MakeSkyView();
+    auto v = MakeSkyView();
     const TButtonRecord& top = SceneButtons[25];
     const TButtonRecord& bottom = SceneButtons[26];
     const TButtonRecord& thumb = SceneButtons[27];
@@ -110,13 +110,13 @@ TEST(StoryPanel, ScrollThumb) {
         ActiveStory.PanelState = 1;
         ActiveStory.FirstLine = c.firstLine;
         if (c.lines == 0) ActiveStory.LineCount = 0;
-        v.Form->DrawStoryPanel();
+        v->Form->DrawStoryPanel();
         EXPECT_EQ(thumb.Y, c.y) << c.lines << " lines from " << c.firstLine;
     }
     // Hidden story: the thumb stays where it was.
     ActiveStory.Shown = false;
     SceneButtons[27].Y = 77;
-    v.Form->DrawStoryPanel();
+    v->Form->DrawStoryPanel();
     EXPECT_EQ(thumb.Y, 77);
 }
 
@@ -124,7 +124,7 @@ TEST(StoryPanel, ScrollThumb) {
 // text starting over at its end; a text shorter than the extra rows leaves
 // them empty.
 TEST(StoryPanel, TickerRows) {
-    SkyView v = MakeSkyView();
+    auto v = MakeSkyView();
     UseSubtitles = true;
     SceneSections[2].Y = 564;
     const TButtonRecord& area = SceneButtons[28];
@@ -139,9 +139,9 @@ TEST(StoryPanel, TickerRows) {
         ActiveStory.PanelState = 2;
         ActiveStory.FirstLine = firstLine;
         ActiveStory.ScrollOffset = offset;
-        v.Form->BackSurface.fill(0);
-        v.Form->DrawStoryPanel();
-        return golden::Cut(v.Form->BackSurface, clip).Pixels;
+        v->Form->BackSurface.fill(0);
+        v->Form->DrawStoryPanel();
+        return golden::Cut(v->Form->BackSurface, clip).Pixels;
     };
     auto expected = [&](std::vector<std::string> rows, int offset) {
         Surface s(800, 600);
