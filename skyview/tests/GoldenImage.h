@@ -1,6 +1,6 @@
 // Reference pictures of whole frames or parts of them, compared pixel for
 // pixel. The references live in skyview/tests/golden; they are rewritten
-// only when CORVELA_UPDATE_GOLDEN=1 is set (the "golden" tool target).
+// only on purpose: run the golden tests with CORVELA_UPDATE_GOLDEN=1.
 #pragma once
 
 #include "PictureCollection.h"
@@ -22,7 +22,7 @@ inline std::filesystem::path Dir() {
     const char* s = std::getenv("CORVELA_SOURCE_DIR");
     std::filesystem::path root =
         s ? std::filesystem::path(s)
-          : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+          : std::filesystem::weakly_canonical(__FILE__).parent_path().parent_path().parent_path();
     return root / "skyview" / "tests" / "golden";
 }
 

@@ -9,8 +9,9 @@ using namespace skyfix;
 
 namespace {
 
-// A story in the panel: a title and seven lines of 42 characters.
-void ShowStory() {
+// A story in the panel, cut for the panel (240 pixels) or for the ticker
+// strip (510 pixels).
+void ShowStory(int widthPx = 240) {
     const std::string title = Gb("猎户座");
     const std::string text =
         Gb("猎户座是冬季夜空中最壮丽的星座，三颗亮星排成一条直线，这就是著名的猎户腰带。"
@@ -19,7 +20,7 @@ void ShowStory() {
            "顺着腰带向左下方延长，可以找到全天最亮的恒星天狼星；向右上方延长则指向毕宿五"
            "和昴星团。参宿四、天狼星和南河三组成了冬季大三角，是冬夜认星的好帮手。每年十二"
            "月到次年二月，入夜后猎户座就从东方升起，午夜前后高悬在南方天空。");
-    SetStoryText(title, text, 0, 510, 6);
+    SetStoryText(title, text, 0, widthPx, 6);
     ActiveStory.Shown = true;
 }
 
@@ -32,26 +33,26 @@ void DrawSteadyFrame(TFormSky& f) {
 } // namespace
 
 TEST(SkyFrameGolden, StartView) {
-    SkyView v = MakeSkyView();
-    DrawSteadyFrame(*v.Form);
-    golden::Expect(v.Form->BackSurface, "start-view");
-    EXPECT_TRUE(v.Errors.empty());
+    auto v = MakeSkyView();
+    DrawSteadyFrame(*v->Form);
+    golden::Expect(v->Form->BackSurface, "start-view");
+    EXPECT_TRUE(v->Errors.empty());
 }
 
 TEST(SkyFrameGolden, NamesAndLinesOn) {
-    SkyView v = MakeSkyView();
+    auto v = MakeSkyView();
     TCorvela& m = *SkyModel;
     m.DisplayFlags = dfConstName | dfAlphaBetName | dfStarName | dfSunName | dfMessierName |
                      dfOfficeName | dfNet | dfEcliptic | dfMilkWay | dfConst | dfOffice | dfGround;
     m.Update();
     ShowStory();
-    DrawSteadyFrame(*v.Form);
-    golden::Expect(v.Form->BackSurface, "names-and-lines");
-    EXPECT_TRUE(v.Errors.empty());
+    DrawSteadyFrame(*v->Form);
+    golden::Expect(v->Form->BackSurface, "names-and-lines");
+    EXPECT_TRUE(v->Errors.empty());
 }
 
 TEST(SkyFrameGolden, SelectedConstellationWithBoundary) {
-    SkyView v = MakeSkyView();
+    auto v = MakeSkyView();
     TCorvela& m = *SkyModel;
     m.SelectedId = ConstellationNo("Ori");
     ASSERT_GT(m.SelectedId, 0);
@@ -61,13 +62,13 @@ TEST(SkyFrameGolden, SelectedConstellationWithBoundary) {
     m.Update();
     ShowStory();
     ActiveStory.FirstLine = 3;
-    DrawSteadyFrame(*v.Form);
-    golden::Expect(v.Form->BackSurface, "selected-orion");
-    EXPECT_TRUE(v.Errors.empty());
+    DrawSteadyFrame(*v->Form);
+    golden::Expect(v->Form->BackSurface, "selected-orion");
+    EXPECT_TRUE(v->Errors.empty());
 }
 
 TEST(SkyFrameGolden, ProgrammeStep) {
-    SkyView v = MakeSkyView();
+    auto v = MakeSkyView();
     TCorvela& m = *SkyModel;
     const int betelgeuse = StarByHr(2061), rigel = StarByHr(1713), sirius = StarByHr(2491),
               procyon = StarByHr(2943);
@@ -104,15 +105,15 @@ TEST(SkyFrameGolden, ProgrammeStep) {
     m.ViewAzimuth = Rad(22);
     m.ViewAltitude = Rad(42);
     m.Update();
-    DrawSteadyFrame(*v.Form);
-    golden::Expect(v.Form->BackSurface, "programme-step");
-    EXPECT_TRUE(v.Errors.empty());
+    DrawSteadyFrame(*v->Form);
+    golden::Expect(v->Form->BackSurface, "programme-step");
+    EXPECT_TRUE(v->Errors.empty());
 }
 
 // The Moon at new, first quarter and full, and in the eclipse look: 48 x 48
 // pixels around it, side by side.
 TEST(SkyFrameGolden, MoonPhasesAndEclipse) {
-    SkyView v = MakeSkyView();
+    auto v = MakeSkyView();
     TCorvela& m = *SkyModel;
     m.DisplayFlags = dfSunName | dfGround;
     m.Update();
@@ -141,8 +142,8 @@ TEST(SkyFrameGolden, MoonPhasesAndEclipse) {
             m.Bodies[11].Y = moon.Y - 3;
             m.Bodies[1].Z = -0.5;
         }
-        DrawSteadyFrame(*v.Form);
-        parts.push_back(golden::Cut(v.Form->BackSurface, box));
+        DrawSteadyFrame(*v->Form);
+        parts.push_back(golden::Cut(v->Form->BackSurface, box));
     }
     golden::Expect(golden::Row(parts), "moon-phases");
 }
@@ -150,7 +151,7 @@ TEST(SkyFrameGolden, MoonPhasesAndEclipse) {
 // The ground at 14:00 looking south-south-west, 8 degrees up: daytime
 // background, the Sun, boards and trees.
 TEST(SkyFrameGolden, GroundWithBoardsAndTrees) {
-    SkyView v = MakeSkyView();
+    auto v = MakeSkyView();
     TCorvela& m = *SkyModel;
     m.Hour = 14;
     m.ViewAzimuth = Norm2Pi(Rad(-25));
@@ -158,16 +159,16 @@ TEST(SkyFrameGolden, GroundWithBoardsAndTrees) {
     m.DisplayFlags = dfGround | dfSunName;
     m.Update();
     ASSERT_TRUE(m.IsDaytime());
-    DrawSteadyFrame(*v.Form);
-    golden::Expect(v.Form->BackSurface, "ground-daytime");
-    EXPECT_EQ(v.Form->BackgroundColor, RGB(0, 0, 50));
+    DrawSteadyFrame(*v->Form);
+    golden::Expect(v->Form->BackSurface, "ground-daytime");
+    EXPECT_EQ(v->Form->BackgroundColor, RGB(0, 0, 50));
 }
 
 // The bottom panel slid down, the story running as a ticker.
 TEST(SkyFrameGolden, PanelDownWithTicker) {
-    SkyView v = MakeSkyView();
+    auto v = MakeSkyView();
     UseSubtitles = true;
-    ShowStory();
+    ShowStory(510);
     ActiveStory.PanelState = 2;
     ActiveStory.FirstLine = 6;
     ActiveStory.ScrollOffset = 5;
@@ -175,6 +176,6 @@ TEST(SkyFrameGolden, PanelDownWithTicker) {
     SceneSections[1].Height = 564;
     SkyModel->ViewHeight = 564;
     SkyModel->Update();
-    DrawSteadyFrame(*v.Form);
-    golden::Expect(v.Form->BackSurface, "panel-down-ticker");
+    DrawSteadyFrame(*v->Form);
+    golden::Expect(v->Form->BackSurface, "panel-down-ticker");
 }
