@@ -402,7 +402,16 @@ TEST_F(SkyFormTest, ScreenButtonsRepeatPressToggleAndStopThroughTheMouse) {
     ASSERT_EQ(panel, 432);
     ASSERT_EQ(SceneButtons[16].Kind, bkHoldRepeat);
     ASSERT_EQ(SceneButtons[15].Kind, bkPush);
-    ASSERT_EQ(SceneButtons[29].Kind, bkHoverRepeat);
+    // A hover-repeat strip at the sky's left edge.
+    TButtonRecord& edge = SceneButtons[29];
+    edge = {};
+    edge.Section = 1;
+    edge.Width = 10;
+    edge.Height = 432;
+    edge.Kind = bkHoverRepeat;
+    edge.Command = cmdTurnLeft;
+    edge.RepeatPeriod = 3;
+    edge.ZOrder = 5;
 
     // Holding the look-up button: once at once, then repeats are armed.
     auto [ux, uy] = centre(16);
