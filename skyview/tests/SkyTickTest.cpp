@@ -228,3 +228,25 @@ TEST_F(SkyTickTest, MinimiseAndExitCommands) {
     Form().DoCommand(cmdExit);
     EXPECT_TRUE(plat::Application::Instance().Terminated());
 }
+
+TEST_F(SkyTickTest, FirstTickStartsTheMusicOnlyWhenItsFileIsThere) {
+    BackgroundMusic = true;
+    Form().DXTimer1Timer(); // no Music.mid here: silent, no error
+    EXPECT_TRUE(Form().MediaPlayer1->Notify);
+    EXPECT_EQ(Form().MediaPlayer1->Mode(), plat::MediaMode::NotReady);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+
+    fs::copy(fs::path(std::getenv("CORVELA_RUN_DIR")) / "Music.mid", "Music.mid");
+    Form().DoCommand(cmdApplyMusic);
+    if (plat::AudioDevice::IsOn()) {
+        EXPECT_EQ(Form().MediaPlayer1->Mode(), plat::MediaMode::Playing);
+        // The end of the music plays it again.
+        Form().MediaPlayer1->Stop();
+        Form().MediaPlayer1Notify();
+        EXPECT_EQ(Form().MediaPlayer1->Mode(), plat::MediaMode::Playing);
+    }
+    BackgroundMusic = false;
+    Form().DoCommand(cmdApplyMusic);
+    EXPECT_EQ(Form().MediaPlayer1->Mode(), plat::MediaMode::NotReady);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
