@@ -61,7 +61,8 @@ void TFormSky::FormCreate() {
     DXDraw = std::make_unique<plat::SkyWindow>();
     DXDraw->setWindowTitle(QStringLiteral("Qorvane"));
     DXDraw->OnInitialize = [this] {
-        FormShow();
+        // A failing show handler is reported; the frame loop starts anyway.
+        plat::Guard([this] { FormShow(); });
         DXDrawInitialize();
     };
     DXDraw->OnFinalize = [this] { DXDrawFinalize(); };
@@ -130,6 +131,7 @@ void TFormSky::FormShow() {
     RoleButton = {5, 17, 18, 20, 25, 26, 21, 27, 6, 9};
     ResetStatus();
 
+    RepeatTicker.Active = false;
     RepeatTicker.Counter = 0;
     RepeatTicker.Period = 1;
     RepeatTicker.State = 1;
