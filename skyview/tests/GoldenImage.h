@@ -26,7 +26,7 @@ inline std::filesystem::path Dir() {
     return root / "skyview" / "tests" / "golden";
 }
 
-// Part of a surface; the part must lie on it.
+// A rectangle cut out of a surface; it must lie on the surface.
 inline TRxfImage Cut(const Surface& s, const TRect& r) {
     TRxfImage img;
     if (r.Left < 0 || r.Top < 0 || r.Right > s.width() || r.Bottom > s.height() || r.IsEmpty()) {
@@ -46,7 +46,7 @@ inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// Several parts of surfaces side by side make one reference picture.
+// Compares a picture with its reference (several cut-outs side by side may make one).
 inline void Expect(const TRxfImage& actual, const std::string& name) {
     const std::filesystem::path file = Dir() / (name + ".png");
     const char* update = std::getenv("CORVELA_UPDATE_GOLDEN");
@@ -86,7 +86,7 @@ inline void Expect(const Surface& s, const std::string& name) {
     Expect(Cut(s, TRect{0, 0, s.width(), s.height()}), name);
 }
 
-// Parts of equal height side by side.
+// Cut-outs of equal height side by side.
 inline TRxfImage Row(const std::vector<TRxfImage>& parts) {
     TRxfImage out;
     for (const auto& p : parts) out.Width += p.Width;

@@ -84,6 +84,7 @@ struct BareSky {
         StatusStack[0] = TStatusRecord{};
         UseSubtitles = false;
         NebulaNames = false;
+        InitUnitPublic();
         SetLayout();
         for (auto& b : SolarBodies) b.Distance = 1;
         TCorvela& m = *SkyModel;
@@ -589,4 +590,107 @@ TEST(SkyLayers, LanguageOfNames) {
     const TRect cst{100, 100, 112, 112}, ast{300, 100, 312, 112};
     EXPECT_NE(shot(0, cst), shot(1, cst));
     EXPECT_EQ(shot(0, ast), shot(1, ast));
+}
+
+// The picture under the mouse: a deep-sky entry by its name, a body by its
+// number, the Moon at the pattern of its phase; the caption only with the
+// option on.
+TEST(SkyLayers, HoverPicture) {
+    BareSky s;
+    TCorvela& m = s.M();
+    s.Form->HoverX = 300;
+    s.Form->HoverY = 200;
+    m.DeepSkyNames[42].NameEN = "M42 ";
+    struct Case {
+        int hover;
+        double phase;
+        uint32_t centre;
+    };
+    const Case cases[] = {
+        {42, 0, Flat(210, 0, 0)},
+        {205, 0, Flat(230, 0, 0)},
+        {202, 0, Flat(220, 0, 0)},
+        {202, 2 * Pi, Flat(220, 0, 1)},
+        {202, 2 * Pi * 10.4 / 59, Flat(220, 0, 10)},
+        {202, 2 * Pi * 29.6 / 59, Flat(220, 0, 30)},
+        {0, 0, 0},
+        {150, 0, 0}, // no such entry
+        {200, 0, 0},
+        {211, 0, 0},
+    };
+    for (const Case& c : cases) {
+        s.Form->HoverId = c.hover;
+        m.MoonPhase = c.phase;
+        s.Sky();
+        EXPECT_EQ(s.S().pixel(300, 200), c.centre) << c.hover << " " << c.phase;
+    }
+    EXPECT_TRUE(s.Errors.empty());
+    // The caption stands above the picture on the tooltip colour.
+    const TRect above{280, 173, 320, 185};
+    s.Form->HoverId = 42;
+    s.Sky();
+    EXPECT_EQ(s.CountNonBlack(above), 0);
+    NebulaNames = true;
+    s.Sky();
+    EXPECT_GT(s.CountColour(ColorRefToXrgb(RGB(255, 255, 225)), above), 0);
+    EXPECT_GT(s.CountColour(0, TRect{280, 173, 298, 185}), 0); // black letters
+}
+
+// The selected constellation's or asterism's lines and names take the
+// highlight colours; an asterism has no boundary.
+TEST(SkyLayers, HighlightColours) {
+    BareSky s;
+    TCorvela& m = s.M();
+    s.AddStar(1, 100, 100, 200, 3);
+    s.AddStar(2, 300, 100, 200, 3);
+    m.ConstLines[1] = {1, 2, 3};
+    m.AsterLines[1] = {1, 2, 3};
+    m.Constellations[3].HasLabel = m.Asterisms[3].HasLabel = true;
+    m.Constellations[3].NameCN = m.Asterisms[3].NameCN = "XX";
+    m.Constellations[3].LabelX = 100;
+    m.Constellations[3].LabelY = 200;
+    m.Asterisms[3].LabelX = 300;
+    m.Asterisms[3].LabelY = 200;
+    s.Place(m.Boundaries[1], 500, 300);
+    s.Place(m.Boundaries[2], 600, 300);
+    s.Place(m.Boundaries[3], 600, 380);
+    for (int i = 1; i <= 3; ++i) m.Boundaries[i].Group = 3;
+    m.Boundaries[3].Mag = 1;
+    const TRect line{150, 99, 250, 102}, cname{100, 200, 124, 212}, aname{300, 200, 324, 212},
+        ring{500, 290, 610, 390};
+    auto has = [&](const TRect& r, uint32_t colourRef) {
+        return s.CountColour(ColorRefToXrgb(colourRef), r) > 0;
+    };
+    struct Case {
+        int64_t flags;
+        int selected;
+        uint32_t line, cname, aname;
+        bool ring;
+    };
+    const Case cases[] = {
+        {dfConst | dfConstName, 0, RGB(150, 150, 0), RGB(255, 255, 255), 0, false},
+        {dfConst | dfConstName, 3, RGB(150, 255, 255), RGB(150, 255, 255), 0, true},
+        {dfOffice | dfOfficeName, 0, RGB(255, 150, 155), 0, RGB(255, 150, 50), false},
+        {dfOffice | dfOfficeName, 203, RGB(255, 200, 100), 0, RGB(255, 200, 100), false},
+        {0, 3, 0, 0, 0, true}, // the boundary alone, shown from the start
+    };
+    for (const Case& c : cases) {
+        m.DisplayFlags = c.flags;
+        m.SelectedId = c.selected;
+        s.Sky();
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.selected);
+        if (c.line) {
+            EXPECT_TRUE(has(line, c.line));
+        }
+        if (c.cname) {
+            EXPECT_TRUE(has(cname, c.cname));
+        }
+        if (c.aname) {
+            EXPECT_TRUE(has(aname, c.aname));
+        }
+        if (!c.line) {
+            EXPECT_EQ(s.CountNonBlack(line), 0);
+        }
+        EXPECT_EQ(has(ring, RGB(0, 150, 150)), c.ring);
+    }
 }
