@@ -8,7 +8,14 @@ function(corvela_add_gtest target)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;CORVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVELA_RUN_DIR=${CORVELA_RUN_DIR}"
-      TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # The environment is a list, which gtest_discover_tests splits into
+  # separate properties; set it on the discovered tests afterwards instead.
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_env.cmake)
+  file(WRITE ${env_file}
+    "if(DEFINED ${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT\n"
+    "    [==[QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;CORVELA_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORVELA_RUN_DIR=${CORVELA_RUN_DIR}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()

@@ -1,0 +1,108 @@
+#include "UnitCity.h"
+
+#include "FilePath.h"
+#include "RunTime.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+TCityTable Cities;
+int32_t CityCount = 0;
+
+TCityRecord& TCityTable::operator[](int32_t n) {
+    if (n < 1 || n > MaxCities)
+        throw EListError("City index out of bounds (" + std::to_string(n) + ")");
+    return records_[static_cast<size_t>(n - 1)];
+}
+
+const TCityRecord& TCityTable::operator[](int32_t n) const {
+    return const_cast<TCityTable&>(*this)[n];
+}
+
+namespace {
+
+// Sets length and text only; the bytes after the text keep what they held,
+// as a record edited in memory does.
+void SetText(ShortString& s, std::string_view text) {
+    size_t n = text.size() < 255 ? text.size() : 255;
+    s.raw[0] = static_cast<uint8_t>(n);
+    for (size_t i = 0; i < n; ++i) s.raw[1 + i] = static_cast<uint8_t>(text[i]);
+}
+
+// At most `limit` bytes of the file; a longer file is not read further.
+std::vector<uint8_t> ReadLeading(const std::filesystem::path& path, size_t limit) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) throw EInOutError("Cannot open file \"" + path.string() + "\"");
+    std::vector<uint8_t> out(limit);
+    size_t n = std::fread(out.data(), 1, limit, f);
+    bool failed = std::ferror(f);
+    std::fclose(f);
+    if (failed) throw EInOutError("I/O error reading \"" + path.string() + "\"");
+    out.resize(n);
+    return out;
+}
+
+} // namespace
+
+void ReadCityRecord(ByteReader& r, TCityRecord& c) {
+    r.field(c.Country);
+    r.field(c.City);
+    r.field(c.Latitude);
+    r.field(c.Longitude);
+    r.field(c.TimeZone);
+    r.bytes(c.Filler.data(), c.Filler.size());
+}
+
+void WriteCityRecord(ByteWriter& w, const TCityRecord& c) {
+    w.field(c.Country);
+    w.field(c.City);
+    w.field(c.Latitude);
+    w.field(c.Longitude);
+    w.field(c.TimeZone);
+    w.bytes(c.Filler.data(), c.Filler.size());
+}
+
+void LoadCityList(std::string_view FileName) {
+    std::filesystem::path path = rtl::MapFileName(FileName);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    std::vector<uint8_t> bytes = ReadLeading(path, CityRecordSize * MaxCities);
+    ByteReader r(bytes);
+    int32_t n = 0;
+    while (r.remaining() >= CityRecordSize && n < MaxCities) {
+        ++n;
+        ReadCityRecord(r, Cities[n]);
+    }
+    CityCount = n;
+}
+
+void AddCity() {
+    if (CityCount >= MaxCities) return;
+    ++CityCount;
+    TCityRecord& c = Cities[CityCount];
+    SetText(c.Country, "\xD6\xD0\xB9\xFA");      // 中国
+    SetText(c.City, "\xD0\xC2\xB3\xC7\xCA\xD0"); // 新城市
+    c.Latitude = 0.6981317007977318;             // 40°
+    c.Longitude = 2.0943951023931957;            // 120°
+    c.TimeZone = 8;
+}
+
+void DeleteCity(int32_t Index) {
+    if (Index < 1 || Index > CityCount) return;
+    for (int32_t i = Index + 1; i <= CityCount; ++i) Cities[i - 1] = Cities[i];
+    --CityCount;
+}
+
+void SaveCityList(std::string_view FileName) {
+    ByteWriter w;
+    for (int32_t i = 1; i <= CityCount; ++i) WriteCityRecord(w, Cities[i]);
+    rtl::WriteFileAtomic(rtl::MapFileName(FileName), w.data());
+}
+
+void InitUnitCity() {
+    // Record files are only ever opened for reading by the readers here, so
+    // there is no open mode to set.
+    LoadCityList("CityInfo.dat");
+}

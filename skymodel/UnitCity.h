@@ -1,0 +1,60 @@
+// The list of known places, read from CityInfo.dat when either program
+// starts. The settings tool also changes the list and writes it back.
+#pragma once
+
+#include "RecordIO.h"
+
+#include <cstdint>
+#include <string_view>
+
+// One city; stored as a 536-byte record (see LoadCityList).
+struct TCityRecord {
+    ShortString Country; // e.g. "中国"
+    ShortString City;
+    double Latitude = 0;             // radians, north positive
+    double Longitude = 0;            // radians, east positive
+    int32_t TimeZone = 0;            // whole hours east of Greenwich
+    std::array<uint8_t, 4> Filler{}; // kept so a record written back is the record read
+};
+
+constexpr int32_t MaxCities = 800;
+constexpr size_t CityRecordSize = 536;
+
+// Records numbered 1..MaxCities; any other number raises EListError instead
+// of reaching outside the table.
+class TCityTable {
+public:
+    TCityRecord& operator[](int32_t n);
+    const TCityRecord& operator[](int32_t n) const;
+
+private:
+    std::array<TCityRecord, MaxCities> records_{};
+};
+
+extern TCityTable Cities;
+extern int32_t CityCount; // records 1..CityCount are the list
+
+// Replaces the list by the records of FileName (CP936 name), at most
+// MaxCities. A missing file leaves the list as it is. A tail shorter than a
+// whole record is ignored. An unreadable file raises EInOutError.
+void LoadCityList(std::string_view FileName);
+
+// Settings tool: appends the default city ("中国", "新城市", 40°N, 120°E,
+// zone 8). Does nothing when the list is full.
+void AddCity();
+
+// Settings tool: removes record Index; later cities move down one place.
+// An Index outside 1..CityCount does nothing.
+void DeleteCity(int32_t Index);
+
+// Settings tool: writes records 1..CityCount to FileName through a temporary
+// file renamed into place, so a failed save keeps the old list. Raises
+// EInOutError on failure.
+void SaveCityList(std::string_view FileName);
+
+// Record field order shared by the reader, the writer and the data packer.
+void ReadCityRecord(ByteReader& r, TCityRecord& c);
+void WriteCityRecord(ByteWriter& w, const TCityRecord& c);
+
+// Unit start-up, both programs: reads "CityInfo.dat" in the current folder.
+void InitUnitCity();
