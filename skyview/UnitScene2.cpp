@@ -1,0 +1,368 @@
+#include "UnitScene2.h"
+
+#include "FilePath.h"
+#include "RunTime.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+std::array<TSectionRecord, SceneCapacity + 1> SceneSections{};
+std::array<TButtonRecord, SceneCapacity + 1> SceneButtons{};
+std::array<TSceneRecord, 2> SceneTable{};
+int32_t CurrentScene = 0;
+std::array<int32_t, 10> RoleButton{};
+
+int32_t SceneEvent = 0;
+int32_t SceneCommand = 0;
+int32_t HoverSection = 0;
+int32_t HoverButton = 0;
+int32_t LastHoverButton = 0;
+int32_t PressedButton = 0;
+TSceneMouse SceneMouse{};
+
+namespace {
+
+const char* const kSceneFile = "Scene.dat";
+const char* const kSectionFile = "Section.dat";
+const char* const kButtonFile = "Active.dat";
+
+// Lines end at LF, CR LF or a lone CR.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '\n' || c == '\r') {
+            lines.push_back(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Columns first..last (1-based, inclusive), cut short by the end of the line.
+std::string_view Columns(std::string_view line, size_t first, size_t last) {
+    if (line.size() < first) return {};
+    return line.substr(first - 1, last - first + 1);
+}
+
+int32_t IntField(std::string_view line, size_t first, size_t last) {
+    return rtl::StrToInt(Columns(line, first, last));
+}
+
+bool FlagField(std::string_view line, size_t column) {
+    return Columns(line, column, column) == "1";
+}
+
+ShortString NameField(std::string_view line, size_t first, size_t last) {
+    return ShortString(rtl::Trim(Columns(line, first, last)));
+}
+
+TSectionRecord ParseSection(std::string_view line) {
+    TSectionRecord s;
+    s.Scene = IntField(line, 8, 11);
+    s.X = IntField(line, 13, 17);
+    s.Y = IntField(line, 19, 23);
+    s.Width = IntField(line, 25, 29);
+    s.Height = IntField(line, 31, 35);
+    s.ValueA = IntField(line, 38, 41);
+    s.ZOrder = IntField(line, 44, 47);
+    s.ValueB = IntField(line, 50, 53);
+    s.Flag = FlagField(line, 55);
+    s.Name = NameField(line, 57, 71);
+    s.Reserved2 = 0;
+    return s;
+}
+
+TButtonRecord ParseButton(std::string_view line) {
+    TButtonRecord b;
+    b.Section = IntField(line, 8, 11);
+    b.X = IntField(line, 13, 17);
+    b.Y = IntField(line, 19, 23);
+    b.Width = IntField(line, 25, 29);
+    b.Height = IntField(line, 31, 35);
+    b.Kind = IntField(line, 38, 41);
+    b.ZOrder = IntField(line, 44, 47);
+    b.Command = IntField(line, 50, 53);
+    b.Visible = FlagField(line, 55);
+    b.ImageName = NameField(line, 57, 71);
+    b.RepeatPeriod = IntField(line, 73, 74);
+    if (b.RepeatPeriod == 0) b.RepeatPeriod = 1;
+    b.State = 0;
+    return b;
+}
+
+// Entry 0 (all zero, Kind 0) for any number outside the table.
+const TButtonRecord& Button(int32_t n) {
+    if (n < 0 || n > SceneCapacity) n = 0;
+    return SceneButtons[n];
+}
+
+bool Inside(int64_t v, int64_t low, int64_t extent) {
+    return low <= v && v <= low + extent;
+}
+
+} // namespace
+
+namespace scene {
+
+void WriteSection(ByteWriter& w, const TSectionRecord& s) {
+    w.field(s.X);
+    w.field(s.Y);
+    w.field(s.Width);
+    w.field(s.Height);
+    w.field(s.ValueA);
+    w.field(s.ValueB);
+    w.field(static_cast<uint8_t>(s.Flag ? 1 : 0));
+    w.field(s.Name);
+    w.zeros(3);
+    w.field(s.ZOrder);
+    w.field(s.Scene);
+    w.field(s.Reserved1);
+    w.field(s.Reserved2);
+}
+
+void WriteButton(ByteWriter& w, const TButtonRecord& b) {
+    w.field(b.Reserved0);
+    w.field(b.X);
+    w.field(b.Y);
+    w.field(b.Width);
+    w.field(b.Height);
+    w.bytes(b.Reserved1.data(), b.Reserved1.size());
+    w.field(b.Command);
+    w.field(b.Kind);
+    w.field(b.State);
+    w.field(b.Reserved2);
+    w.field(b.Section);
+    w.field(b.ZOrder);
+    w.field(static_cast<uint8_t>(b.Visible ? 1 : 0));
+    w.field(b.ImageName);
+    w.zeros(3);
+    w.field(b.RepeatPeriod);
+}
+
+void ReadSection(ByteReader& r, TSectionRecord& s) {
+    r.field(s.X);
+    r.field(s.Y);
+    r.field(s.Width);
+    r.field(s.Height);
+    r.field(s.ValueA);
+    r.field(s.ValueB);
+    uint8_t flag = 0;
+    r.field(flag);
+    s.Flag = flag != 0;
+    r.field(s.Name);
+    r.skip(3);
+    r.field(s.ZOrder);
+    r.field(s.Scene);
+    r.field(s.Reserved1);
+    r.field(s.Reserved2);
+}
+
+void ReadButton(ByteReader& r, TButtonRecord& b) {
+    r.field(b.Reserved0);
+    r.field(b.X);
+    r.field(b.Y);
+    r.field(b.Width);
+    r.field(b.Height);
+    r.bytes(b.Reserved1.data(), b.Reserved1.size());
+    r.field(b.Command);
+    r.field(b.Kind);
+    r.field(b.State);
+    r.field(b.Reserved2);
+    r.field(b.Section);
+    r.field(b.ZOrder);
+    uint8_t visible = 0;
+    r.field(visible);
+    b.Visible = visible != 0;
+    r.field(b.ImageName);
+    r.skip(3);
+    r.field(b.RepeatPeriod);
+}
+
+} // namespace scene
+
+void CompileSceneText(std::string_view FileName) {
+    std::filesystem::path path = rtl::MapFileName(FileName);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    std::vector<uint8_t> bytes = rtl::ReadWholeFile(path);
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+    int sections = 0;
+    int buttons = 0;
+    for (std::string_view line : SplitLines(text)) {
+        if (line.empty() || line[0] == '-' || line[0] == ' ') continue;
+        std::string keyword = rtl::UpperCase(line.substr(0, 4));
+        if (keyword == "SECT") {
+            if (sections >= SceneCapacity) continue; // no room: ignored
+            TSectionRecord s = ParseSection(line);
+            SceneSections[++sections] = s;
+        } else if (keyword == "BUTN") {
+            if (buttons >= SceneCapacity) continue;
+            TButtonRecord b = ParseButton(line);
+            SceneButtons[++buttons] = b;
+        }
+    }
+    SaveSceneFiles();
+}
+
+void SaveSceneFiles() {
+    ByteWriter scenes;
+    for (const TSceneRecord& s : SceneTable) scenes.bytes(s.Data.data(), s.Data.size());
+    ByteWriter sections;
+    for (int i = 1; i <= SceneCapacity; ++i) scene::WriteSection(sections, SceneSections[i]);
+    ByteWriter buttons;
+    for (int i = 1; i <= SceneCapacity; ++i) scene::WriteButton(buttons, SceneButtons[i]);
+    rtl::WriteFileAtomic(rtl::MapFileName(kSceneFile), scenes.data());
+    rtl::WriteFileAtomic(rtl::MapFileName(kSectionFile), sections.data());
+    rtl::WriteFileAtomic(rtl::MapFileName(kButtonFile), buttons.data());
+}
+
+void LoadSceneFiles() {
+    std::error_code ec;
+    for (const char* name : {kSceneFile, kSectionFile, kButtonFile})
+        if (!std::filesystem::exists(rtl::MapFileName(name), ec)) return;
+
+    std::vector<uint8_t> data = rtl::ReadWholeFile(rtl::MapFileName(kSceneFile));
+    ByteReader scenes(data);
+    for (TSceneRecord& s : SceneTable) {
+        if (scenes.remaining() < static_cast<size_t>(SceneRecordSize)) break;
+        scenes.bytes(s.Data.data(), s.Data.size());
+    }
+
+    data = rtl::ReadWholeFile(rtl::MapFileName(kSectionFile));
+    ByteReader sections(data);
+    for (int i = 1; i <= SceneCapacity; ++i) {
+        if (sections.remaining() < static_cast<size_t>(SectionRecordSize)) break;
+        scene::ReadSection(sections, SceneSections[i]);
+    }
+
+    data = rtl::ReadWholeFile(rtl::MapFileName(kButtonFile));
+    ByteReader buttons(data);
+    for (int i = 1; i <= SceneCapacity; ++i) {
+        if (buttons.remaining() < static_cast<size_t>(ButtonRecordSize)) break;
+        scene::ReadButton(buttons, SceneButtons[i]);
+    }
+}
+
+void SceneMouseMove(int X, int Y) {
+    HoverSection = 0;
+    int32_t best = 9999;
+    for (int i = 1; i <= SceneCapacity; ++i) {
+        const TSectionRecord& s = SceneSections[i];
+        if (Inside(X, s.X, s.Width) && Inside(Y, s.Y, s.Height) && s.Scene == CurrentScene &&
+            s.ZOrder < best) {
+            best = s.ZOrder;
+            HoverSection = i;
+        }
+    }
+    if (HoverSection == 0) return;
+
+    HoverButton = 0;
+    best = 9999;
+    const TSectionRecord& s = SceneSections[HoverSection];
+    for (int j = 1; j <= SceneCapacity; ++j) {
+        const TButtonRecord& b = SceneButtons[j];
+        // Section-relative corners in 64 bits: record files may hold any value.
+        int64_t left = int64_t{s.X} + b.X;
+        int64_t top = int64_t{s.Y} + b.Y;
+        if (Inside(X, left, b.Width) && Inside(Y, top, b.Height) && b.Section == HoverSection &&
+            b.ZOrder < best) {
+            best = b.ZOrder;
+            HoverButton = j;
+        }
+    }
+
+    const TButtonRecord& last = Button(LastHoverButton);
+    if (HoverButton != LastHoverButton && (last.Kind == bkHoverRepeat || last.Kind == bkHoldRepeat))
+        SceneEvent = seStopRepeat;
+
+    const TButtonRecord& hover = Button(HoverButton);
+    switch (hover.Kind) {
+    case bkPush:
+    case bkToggle:
+        if (HoverButton > 0 && HoverButton != LastHoverButton) SceneEvent = seHoverEnter;
+        break;
+    case bkHoverRepeat:
+        if (HoverButton != LastHoverButton) {
+            SceneCommand = hover.Command;
+            SceneEvent = seCommand;
+        }
+        break;
+    case bkHoldRepeat:
+        if (SceneMouse.Down == 1 && HoverButton == PressedButton &&
+            HoverButton != LastHoverButton) {
+            SceneCommand = hover.Command;
+            SceneEvent = seCommand;
+        } else if (HoverButton != LastHoverButton) {
+            SceneEvent = seHoverEnter;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SceneMouseDown() {
+    if (HoverSection <= 0 || HoverButton <= 0) return;
+    const TButtonRecord& b = Button(HoverButton);
+    switch (b.Kind) {
+    case bkPush:
+        PressedButton = HoverButton;
+        SceneEvent = sePushPress;
+        break;
+    case bkToggle:
+        PressedButton = HoverButton;
+        SceneEvent = (b.State & bsPressed) ? seToggleOff : seToggleOn;
+        SceneCommand = b.Command;
+        break;
+    case bkHoldRepeat:
+    case bkPressAction:
+        PressedButton = HoverButton;
+        SceneEvent = seCommand;
+        SceneCommand = b.Command;
+        break;
+    case bkSlider:
+        PressedButton = HoverButton;
+        break;
+    default:
+        break;
+    }
+}
+
+void SceneMouseUp() {
+    if (HoverButton == PressedButton) {
+        const TButtonRecord& b = Button(PressedButton);
+        if (b.Kind == bkPush) {
+            SceneEvent = seCommand;
+            SceneCommand = b.Command;
+        } else if (b.Kind == bkHoldRepeat) {
+            SceneEvent = seStopRepeat;
+            SceneCommand = b.Command;
+        }
+    }
+    PressedButton = 0;
+}
+
+// Wraps like the 32-bit sum it is; a layout command near the top of the
+// range must not be undefined behaviour.
+static int32_t CommandPlus(int32_t command, int32_t n) {
+    return static_cast<int32_t>(static_cast<uint32_t>(command) + static_cast<uint32_t>(n));
+}
+
+void SceneSliderDrag() {
+    SceneEvent = seCommand;
+    SceneCommand = CommandPlus(Button(PressedButton).Command, 1);
+}
+
+void SceneSliderRelease() {
+    SceneEvent = seCommand;
+    SceneCommand = CommandPlus(Button(PressedButton).Command, 2);
+    PressedButton = 0;
+}
