@@ -1,0 +1,148 @@
+#include "Application.h"
+
+#include "TextCodec.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace plat {
+
+namespace {
+
+Application* instance = nullptr;
+
+QString FromCp936(const std::string& s) {
+    return QString::fromStdString(rtl::Cp936ToUtf8(s));
+}
+
+// The window system may report "no window focused" for a moment while the
+// focus passes from one of our windows to another (a dialog opening or
+// closing): deactivation waits this long before it counts.
+constexpr int kDeactivateDelayMs = 100;
+
+} // namespace
+
+Application& Application::Instance() {
+    if (!instance) instance = new Application(QCoreApplication::instance());
+    return *instance;
+}
+
+Application::Application(QObject* parent) : QObject(parent) {
+    deactivateDelay_.setSingleShot(true);
+    deactivateDelay_.setInterval(kDeactivateDelayMs);
+    connect(&deactivateDelay_, &QTimer::timeout, this, &Application::CheckDeactivation);
+    if (auto* gui = qobject_cast<QGuiApplication*>(parent)) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                &Application::HandleApplicationState);
+        reportedState_ = QGuiApplication::applicationState();
+        active_ = reportedState_ == Qt::ApplicationActive;
+    }
+    connect(this, &QObject::destroyed, [] { instance = nullptr; });
+}
+
+void Application::SetTitle(const std::string& cp936) {
+    title_ = cp936;
+}
+
+void Application::Minimize() {
+    if (mainForm_) mainForm_->showMinimized();
+}
+
+bool Application::IsMinimized() const {
+    return mainForm_ && mainForm_->isMinimized();
+}
+
+void Application::HandleApplicationState(Qt::ApplicationState state) {
+    reportedState_ = state;
+    if (state == Qt::ApplicationActive) {
+        deactivateDelay_.stop();
+        SetActive(true);
+    } else if (active_ && !deactivateDelay_.isActive()) {
+        deactivateDelay_.start();
+    }
+}
+
+void Application::CheckDeactivation() {
+    if (reportedState_ == Qt::ApplicationActive) return;
+    // A popup or an error box of ours is in front: decided when it closes.
+    if (popupDepth_ > 0 || errorBoxDepth_ > 0) return;
+    SetActive(false);
+}
+
+void Application::RecheckDeactivation() {
+    if (active_ && reportedState_ != Qt::ApplicationActive && !deactivateDelay_.isActive())
+        deactivateDelay_.start();
+}
+
+void Application::SetActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    emit activeChanged(active);
+    if (active) {
+        if (OnActivate) Guard(OnActivate);
+    } else {
+        if (OnDeactivate) Guard(OnDeactivate);
+    }
+}
+
+void Application::Terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                              Qt::QueuedConnection);
+}
+
+int Application::Run(QWidget* mainForm) {
+    if (mainForm) {
+        if (!mainForm_) mainForm_ = mainForm;
+        mainForm->show();
+    }
+    if (terminated_) return 0;
+    return QCoreApplication::exec();
+}
+
+void Application::ShowException(const std::exception& e) {
+    ShowErrorText(e.what());
+}
+
+void Application::ShowErrorText(const std::string& cp936) {
+    ++errorBoxDepth_;
+    if (errorHook_) {
+        // Copied: the hook may replace itself.
+        ErrorBoxHook hook = errorHook_;
+        hook(cp936);
+    } else {
+        QMessageBox box(QMessageBox::Critical, FromCp936(title_), ErrorBoxText(cp936),
+                        QMessageBox::Ok);
+        box.exec();
+    }
+    --errorBoxDepth_;
+    RecheckDeactivation();
+}
+
+Application::ErrorBoxHook Application::SetErrorBoxHook(ErrorBoxHook hook) {
+    ErrorBoxHook old = std::move(errorHook_);
+    errorHook_ = std::move(hook);
+    return old;
+}
+
+void Application::BeginPopup() {
+    if (popupDepth_++ == 0) emit popupChanged(true);
+}
+
+void Application::EndPopup() {
+    if (popupDepth_ > 0 && --popupDepth_ == 0) {
+        emit popupChanged(false);
+        RecheckDeactivation();
+    }
+}
+
+QString ErrorBoxText(const std::string& cp936) {
+    QString text = FromCp936(cp936);
+    // A message ending in a letter or a Chinese character gets a period;
+    // one ending in a period, a bracket or other punctuation does not.
+    if (!cp936.empty() && static_cast<unsigned char>(cp936.back()) > '.') text += u'.';
+    return text;
+}
+
+} // namespace plat

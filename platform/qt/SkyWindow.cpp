@@ -1,0 +1,198 @@
+#include "SkyWindow.h"
+
+#include "Application.h"
+#include "Cursors.h"
+#include "VirtualKeys.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+namespace plat {
+
+namespace {
+
+constexpr int kViewWidth = 800;
+constexpr int kViewHeight = 600;
+
+int ButtonNumber(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return mbLeft;
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+QPoint WindowOrigin(const QRect& desktop, QSize window) {
+    if (desktop.width() == kViewWidth) return desktop.topLeft();
+    return desktop.topLeft() +
+           QPoint((desktop.width() - window.width()) / 2, (desktop.height() - window.height()) / 2);
+}
+
+SkyWindow::SkyWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), surface_(kViewWidth, kViewHeight),
+      image_(reinterpret_cast<uchar*>(surface_.pixels()), surface_.width(), surface_.height(),
+             surface_.stride() * static_cast<qsizetype>(sizeof(uint32_t)), QImage::Format_RGB32) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setFixedSize(kViewWidth, kViewHeight);
+    qApp->installEventFilter(this);
+}
+
+SkyWindow::~SkyWindow() {
+    qApp->removeEventFilter(this);
+}
+
+void SkyWindow::Flip() {
+    if (isVisible()) repaint(ViewRect());
+}
+
+void SkyWindow::SetFullScreen(bool on) {
+    if (on == fullScreen_) return;
+    fullScreen_ = on;
+    if (on) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    } else {
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        PlaceOnDesktop();
+    }
+}
+
+void SkyWindow::PlaceOnDesktop() {
+    if (fullScreen_) return;
+    setFixedSize(kViewWidth, kViewHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(WindowOrigin(screen->geometry(), size()));
+}
+
+int SkyWindow::DesktopWidth() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+void SkyWindow::SetCursorSlot(int slot) {
+    cursorSlot_ = slot;
+    setCursor(ScreenCursors::Instance().Cursor(slot));
+}
+
+QRect SkyWindow::ViewRect() const {
+    if (!fullScreen_ || (width() == kViewWidth && height() == kViewHeight))
+        return QRect(0, 0, kViewWidth, kViewHeight);
+    // Fit the view into the screen, keeping its shape.
+    const int w = std::min(width(), height() * kViewWidth / kViewHeight);
+    const int h = w * kViewHeight / kViewWidth;
+    return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+QPoint SkyWindow::ToView(QPointF windowPos) const {
+    const QRect view = ViewRect();
+    const QPointF p = windowPos - view.topLeft();
+    if (view.width() == kViewWidth) return p.toPoint();
+    return QPoint(static_cast<int>(std::floor(p.x() * kViewWidth / view.width())),
+                  static_cast<int>(std::floor(p.y() * kViewHeight / view.height())));
+}
+
+bool SkyWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this)
+        return false;
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const uint16_t code = QtKeyToVirtualKey(keyEvent->key(), keyEvent->modifiers());
+    if (code == 0) return false;
+    if (type == QEvent::KeyPress) {
+        if (!keyEvent->isAutoRepeat()) heldKeys_.insert(code);
+        if (OnKeyDown) {
+            uint16_t key = code;
+            Guard([&] { OnKeyDown(key); });
+        }
+    } else if (!keyEvent->isAutoRepeat()) {
+        heldKeys_.erase(code);
+    }
+    return true;
+}
+
+void SkyWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect view = ViewRect();
+    if (view == rect()) {
+        painter.drawImage(0, 0, image_);
+        return;
+    }
+    painter.fillRect(rect(), Qt::black);
+    if (view.size() == image_.size())
+        painter.drawImage(view.topLeft(), image_);
+    else
+        painter.drawImage(view, image_);
+}
+
+void SkyWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!initialized_) {
+        initialized_ = true;
+        if (OnInitialize) Guard(OnInitialize);
+    }
+}
+
+void SkyWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) Finalize();
+}
+
+void SkyWindow::Finalize() {
+    if (!initialized_) return;
+    initialized_ = false;
+    if (OnFinalize) Guard(OnFinalize);
+}
+
+void SkyWindow::focusOutEvent(QFocusEvent* event) {
+    // The release of a key held now goes to another window: forget them all.
+    heldKeys_.clear();
+    QWidget::focusOutEvent(event);
+}
+
+void SkyWindow::mousePressEvent(QMouseEvent* event) {
+    const int button = ButtonNumber(event->button());
+    if (button < 0 || !OnMouseDown) return;
+    const QPoint p = ToView(event->position());
+    Guard([&] { OnMouseDown(button, p.x(), p.y()); });
+}
+
+void SkyWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is a press like any other.
+    mousePressEvent(event);
+}
+
+void SkyWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (!OnMouseMove) return;
+    const QPoint p = ToView(event->position());
+    Guard([&] { OnMouseMove(p.x(), p.y()); });
+}
+
+void SkyWindow::mouseReleaseEvent(QMouseEvent* event) {
+    const int button = ButtonNumber(event->button());
+    if (button < 0 || !OnMouseUp) return;
+    const QPoint p = ToView(event->position());
+    Guard([&] { OnMouseUp(button, p.x(), p.y()); });
+}
+
+} // namespace plat

@@ -1,0 +1,88 @@
+// The sky view's window: a borderless 800x600 window (or full screen) that
+// shows the back surface and hands mouse and key input to the form's
+// handlers, keys as Windows virtual-key codes.
+#pragma once
+
+#include "Surface.h"
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <set>
+
+namespace plat {
+
+// Mouse buttons as the handlers number them.
+constexpr int mbLeft = 0, mbRight = 1, mbMiddle = 2;
+
+// Where a window of the given size goes on a desktop: at (0, 0) on a
+// desktop exactly 800 pixels wide, centred otherwise.
+QPoint WindowOrigin(const QRect& desktop, QSize window);
+
+class SkyWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SkyWindow(QWidget* parent = nullptr);
+    ~SkyWindow() override;
+
+    // The back surface everything is drawn on; Flip shows it at once.
+    Surface& BackSurface() { return surface_; }
+    void Flip();
+    // Ready to draw: the window has been shown and not finalised.
+    bool CanDraw() const { return initialized_ && isVisible(); }
+
+    // Full screen shows the view centred and scaled to fit; windowed it is a
+    // borderless 800x600 window placed by WindowOrigin.
+    void SetFullScreen(bool on);
+    bool FullScreen() const { return fullScreen_; }
+    void PlaceOnDesktop();
+    // Width of the primary screen's desktop, in pixels.
+    static int DesktopWidth();
+
+    // Cursor slot of ScreenCursors (crDefault, crNone, 1..).
+    void SetCursorSlot(int slot);
+    int CursorSlot() const { return cursorSlot_; }
+
+    // Keys held down now (virtual-key codes; repeats do not count). Cleared
+    // when the window loses the focus.
+    const std::set<uint16_t>& HeldKeys() const { return heldKeys_; }
+    void ReleaseAllKeys() { heldKeys_.clear(); }
+
+    // The form's handlers; each runs under the error guard. The key handler
+    // sees every key-down of this window first, auto-repeats included.
+    std::function<void()> OnInitialize;
+    std::function<void()> OnFinalize;
+    std::function<void(uint16_t& key)> OnKeyDown;
+    std::function<void(int button, int x, int y)> OnMouseDown;
+    std::function<void(int x, int y)> OnMouseMove;
+    std::function<void(int button, int x, int y)> OnMouseUp;
+
+    // Where the view is drawn inside the window, in window coordinates.
+    QRect ViewRect() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPoint ToView(QPointF windowPos) const;
+    void Finalize();
+
+    Surface surface_;
+    QImage image_; // wraps surface_'s pixels, no copy
+    bool initialized_ = false;
+    bool fullScreen_ = false;
+    int cursorSlot_ = 0;
+    std::set<uint16_t> heldKeys_;
+};
+
+} // namespace plat

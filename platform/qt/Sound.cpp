@@ -1,0 +1,235 @@
+#include "Sound.h"
+
+#include "Application.h"
+#include "FilePath.h"
+#include "RunTime.h"
+#include "SdlSupport.h"
+
+#include <QCoreApplication>
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+
+namespace plat {
+
+namespace {
+
+enum class DeviceState { Closed, On, Off };
+DeviceState deviceState = DeviceState::Closed;
+std::string timidityConfig;
+std::vector<WaveList*> waveLists;
+std::vector<MediaPlayer*> players;
+
+// The player whose music the mixer plays, and the number of that play. The
+// end hook runs on the mixer's audio thread with the device locked: it only
+// posts the play's number to the UI thread, which ignores ended plays that
+// were closed or replaced meanwhile.
+MediaPlayer* musicOwner = nullptr;
+std::atomic<unsigned> musicSession{0};
+std::atomic<bool> haltingMusic{false};
+
+void MusicFinished() {
+    if (haltingMusic.load()) return;
+    const unsigned session = musicSession.load();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app, [session] { MediaPlayer::Finished(session); }, Qt::QueuedConnection);
+}
+
+// Debian's freepats package installs its Timidity configuration in /etc.
+std::string FindTimidityConfig() {
+    static const char* const candidates[] = {
+        "/etc/timidity/freepats.cfg",
+        "/usr/share/midi/freepats/freepats.cfg",
+        "/etc/timidity/timidity.cfg",
+        "/etc/timidity.cfg",
+    };
+    std::error_code ec;
+    for (const char* path : candidates)
+        if (std::filesystem::is_regular_file(path, ec)) return path;
+    return {};
+}
+
+template <class T> void Unregister(std::vector<T*>& list, T* item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+} // namespace
+
+bool AudioDevice::Open() {
+    if (deviceState != DeviceState::Closed) return deviceState == DeviceState::On;
+    deviceState = DeviceState::Off;
+    // FluidSynth reports the end of a song seconds late; use Timidity.
+    SDL_SetHint("SDL_MIXER_DISABLE_FLUIDSYNTH", "1");
+    timidityConfig = FindTimidityConfig();
+    if (!timidityConfig.empty()) Mix_SetTimidityCfg(timidityConfig.c_str());
+    if (!InitSdlSubsystem(SDL_INIT_AUDIO)) return false;
+    Mix_Init(MIX_INIT_MID);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_HookMusicFinished(MusicFinished);
+    deviceState = DeviceState::On;
+    static bool cleanupAdded = false;
+    if (!cleanupAdded && QCoreApplication::instance()) {
+        // The audio thread must be gone before the application object.
+        qAddPostRoutine(AudioDevice::Close);
+        cleanupAdded = true;
+    }
+    return true;
+}
+
+bool AudioDevice::IsOn() {
+    return deviceState == DeviceState::On;
+}
+
+std::string AudioDevice::TimidityConfig() {
+    return timidityConfig;
+}
+
+void AudioDevice::Close() {
+    if (deviceState == DeviceState::On) {
+        for (MediaPlayer* p : players) p->ReleaseAudio();
+        for (WaveList* w : waveLists) w->ReleaseAudio();
+        Mix_HookMusicFinished(nullptr);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    deviceState = DeviceState::Closed;
+}
+
+// ---- WaveList ----
+
+WaveList::WaveList() {
+    waveLists.push_back(this);
+}
+
+WaveList::~WaveList() {
+    ReleaseAudio();
+    Unregister(waveLists, this);
+}
+
+void WaveList::Add(const std::string& name, std::string_view bytes) {
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")
+        throw ECorvelaError("Sound \"" + name + "\" is not a wave file");
+    Wave wave{name, std::string(bytes), nullptr};
+    if (AudioDevice::Open() && !ChunkOf(wave))
+        throw ECorvelaError("Sound \"" + name + "\" cannot be played: " + Mix_GetError());
+    waves_.push_back(std::move(wave));
+}
+
+Mix_Chunk* WaveList::ChunkOf(Wave& wave) {
+    if (!wave.chunk && AudioDevice::Open()) {
+        SDL_RWops* rw = SDL_RWFromConstMem(wave.bytes.data(), static_cast<int>(wave.bytes.size()));
+        wave.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    }
+    return wave.chunk;
+}
+
+int WaveList::IndexOf(std::string_view name) const {
+    for (size_t i = 0; i < waves_.size(); ++i)
+        if (rtl::SameText(waves_[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+void WaveList::Play(std::string_view name) {
+    const int i = IndexOf(name);
+    if (i < 0) throw ECorvelaError("Sound \"" + std::string(name) + "\" not found");
+    if (Mix_Chunk* chunk = ChunkOf(waves_[static_cast<size_t>(i)]))
+        Mix_PlayChannel(-1, chunk, 0); // no free channel: this one is not heard
+}
+
+void WaveList::Clear() {
+    ReleaseAudio();
+    waves_.clear();
+}
+
+void WaveList::ReleaseAudio() {
+    for (Wave& wave : waves_) {
+        if (wave.chunk) {
+            if (AudioDevice::IsOn())
+                for (int c = 0; c < MIX_CHANNELS; ++c)
+                    if (Mix_GetChunk(c) == wave.chunk) Mix_HaltChannel(c);
+            Mix_FreeChunk(wave.chunk);
+        }
+        wave.chunk = nullptr;
+    }
+}
+
+// ---- MediaPlayer ----
+
+MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent) {
+    players.push_back(this);
+}
+
+MediaPlayer::~MediaPlayer() {
+    ReleaseAudio();
+    Unregister(players, this);
+}
+
+void MediaPlayer::Open() {
+    Close();
+    if (!AudioDevice::Open()) return;
+    const std::string path = rtl::MapFileName(FileName).string();
+    music_ = Mix_LoadMUS(path.c_str());
+    if (!music_) throw ECorvelaError("Cannot play " + FileName + ": " + Mix_GetError());
+}
+
+void MediaPlayer::Play() {
+    if (!music_) return;
+    if (playing_ && paused_ && musicOwner == this) {
+        Mix_ResumeMusic();
+        paused_ = false;
+        return;
+    }
+    if (playing_ && musicOwner == this) return;
+    if (musicOwner && musicOwner != this) musicOwner->playing_ = musicOwner->paused_ = false;
+    musicOwner = this;
+    ++musicSession;
+    playing_ = Mix_PlayMusic(music_, 0) == 0;
+    paused_ = false;
+}
+
+void MediaPlayer::Stop() {
+    if (playing_ && !paused_ && musicOwner == this) {
+        Mix_PauseMusic();
+        paused_ = true;
+    }
+}
+
+void MediaPlayer::Close() {
+    ReleaseAudio();
+}
+
+void MediaPlayer::ReleaseAudio() {
+    if (musicOwner == this) {
+        haltingMusic = true;
+        Mix_HaltMusic(); // waits for the audio thread, then no end hook
+        haltingMusic = false;
+        ++musicSession;
+        musicOwner = nullptr;
+    }
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    playing_ = paused_ = false;
+}
+
+MediaMode MediaPlayer::Mode() const {
+    if (!music_) return MediaMode::NotReady;
+    return playing_ && !paused_ ? MediaMode::Playing : MediaMode::Stopped;
+}
+
+void MediaPlayer::Finished(unsigned session) {
+    MediaPlayer* p = musicOwner;
+    if (!p || session != musicSession.load() || !p->playing_) return;
+    p->playing_ = p->paused_ = false;
+    if (p->Notify && p->OnNotify) Guard(p->OnNotify);
+}
+
+} // namespace plat

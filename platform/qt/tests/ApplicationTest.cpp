@@ -1,0 +1,175 @@
+#include "Application.h"
+#include "RunTime.h"
+#include "SkyWindow.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace plat;
+using plat::test::ErrorBoxCapture;
+
+namespace {
+
+// "天文节目" and a message ending in a Chinese character, as CP936 bytes.
+const std::string kTitle = "\xCC\xEC\xCE\xC4\xBD\xDA\xC4\xBF";
+const std::string kNoFile = "\xCE\xC4\xBC\xFE"; // 文件
+
+} // namespace
+
+TEST(ErrorGuard, ShowsTheErrorAndGoesOn) {
+    ErrorBoxCapture boxes;
+    int stepsRun = 0;
+    const bool ok = Guard([&] {
+        ++stepsRun;
+        throw EInOutError("Cannot open " + kNoFile);
+        ++stepsRun;
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(stepsRun, 1);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], "Cannot open " + kNoFile);
+
+    EXPECT_TRUE(Guard([&] { ++stepsRun; }));
+    EXPECT_EQ(boxes.messages.size(), 1u);
+
+    // Not one of ours, and not even an exception class.
+    EXPECT_FALSE(Guard([] { throw std::out_of_range("index 7"); }));
+    EXPECT_FALSE(Guard([] { throw 42; }));
+    ASSERT_EQ(boxes.messages.size(), 3u);
+    EXPECT_EQ(boxes.messages[1], "index 7");
+    EXPECT_FALSE(boxes.messages[2].empty());
+}
+
+TEST(ErrorGuard, BoxTextIsUtf8EndedWithAPeriod) {
+    struct Case {
+        std::string cp936;
+        QString shown;
+    } cases[] = {
+        {"Cannot open " + kNoFile, QString::fromUtf8("Cannot open 文件.")},
+        {"List index out of bounds (5)", "List index out of bounds (5)"},
+        {"Done.", "Done."},
+        {"Really!", "Really!"},
+        {"'x' is not a valid integer value", "'x' is not a valid integer value."},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ErrorBoxText(c.cp936), c.shown) << c.cp936;
+}
+
+TEST(ErrorGuard, RealBoxShowsTheTextUnderTheTitle) {
+    Application::Instance().SetTitle(kTitle);
+    QString caption, text;
+    // The box is modal: read it and close it from inside its own loop.
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            caption = box->windowTitle();
+            if (auto* mb = qobject_cast<QMessageBox*>(box)) text = mb->text();
+            box->close();
+        }
+    });
+    Application::Instance().ShowErrorText("Cannot open " + kNoFile);
+    EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
+    EXPECT_EQ(text, QString::fromUtf8("Cannot open 文件."));
+    EXPECT_FALSE(Application::Instance().ErrorBoxOpen());
+}
+
+TEST(ApplicationObject, TerminateBeforeTheLoopEndsItAtOnce) {
+    // What start-up still does after the request runs; then the loop ends
+    // as soon as it starts.
+    Application& app = Application::Instance();
+    bool laterStepRan = false;
+    app.Terminate();
+    laterStepRan = true;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    bool hung = false;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        hung = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(3000);
+    SkyWindow form;
+    EXPECT_EQ(app.Run(&form), 0);
+    EXPECT_TRUE(form.isVisible()); // the main form is still shown first
+    EXPECT_TRUE(laterStepRan);
+    EXPECT_FALSE(hung);
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST(ApplicationObject, TerminateFromInsideTheLoop) {
+    Application& app = Application::Instance();
+    QTimer::singleShot(50, [&] { app.Terminate(); });
+    QTimer watchdog;
+    bool hung = false;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        hung = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(3000);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_FALSE(hung);
+}
+
+TEST(ApplicationObject, ActivationEventsAndMinimise) {
+    Application& app = Application::Instance();
+    SkyWindow form;
+    app.SetMainForm(&form);
+    form.show();
+    int activations = 0, deactivations = 0;
+    app.OnActivate = [&] { ++activations; };
+    app.OnDeactivate = [&] {
+        ++deactivations;
+        app.Minimize();
+    };
+    plat::test::MakeActive();
+    const int activationsBefore = activations;
+
+    // A momentary loss of focus (the focus passing between our windows) is
+    // not a deactivation.
+    app.HandleApplicationState(Qt::ApplicationInactive);
+    app.HandleApplicationState(Qt::ApplicationActive);
+    plat::test::Pump(250);
+    EXPECT_EQ(deactivations, 0);
+    EXPECT_TRUE(app.IsActive());
+
+    // Nor is a popup menu of ours in front; what counts is the state once
+    // it has closed.
+    app.BeginPopup();
+    app.HandleApplicationState(Qt::ApplicationInactive);
+    plat::test::Pump(250);
+    EXPECT_EQ(deactivations, 0);
+    app.EndPopup();
+    EXPECT_FALSE(app.IsMinimized());
+
+    // A real one.
+    ASSERT_TRUE(plat::test::WaitFor([&] { return deactivations == 1; }));
+    EXPECT_FALSE(app.IsActive());
+    EXPECT_TRUE(app.IsMinimized());
+
+    plat::test::MakeActive();
+    EXPECT_EQ(activations, activationsBefore + 1);
+    EXPECT_TRUE(app.IsActive());
+    app.OnActivate = nullptr;
+    app.OnDeactivate = nullptr;
+    app.SetMainForm(nullptr);
+}
+
+TEST(ApplicationObject, AnErrorInAnActivationHandlerIsShown) {
+    ErrorBoxCapture boxes;
+    Application& app = Application::Instance();
+    plat::test::MakeActive();
+    app.OnDeactivate = [] { throw ECorvelaError("deactivate failed"); };
+    app.OnActivate = [] { throw ECorvelaError("activate failed"); };
+    app.HandleApplicationState(Qt::ApplicationInactive);
+    const bool deactivated = plat::test::WaitFor([&] { return !app.IsActive(); }, 1000);
+    plat::test::MakeActive();
+    app.OnActivate = nullptr;
+    app.OnDeactivate = nullptr;
+    ASSERT_TRUE(deactivated);
+    ASSERT_EQ(boxes.messages.size(), 2u);
+    EXPECT_EQ(boxes.messages[0], "deactivate failed");
+    EXPECT_EQ(boxes.messages[1], "activate failed");
+}

@@ -1,0 +1,181 @@
+#include "Sound.h"
+#include "Application.h"
+#include "RunTime.h"
+#include "TestSupport.h"
+
+#include <QThread>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace plat;
+using plat::test::WaitFor;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "pqt-sound-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+void Put16(std::string& s, unsigned v) {
+    s += char(v & 0xFF);
+    s += char((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, unsigned v) {
+    Put16(s, v & 0xFFFF);
+    Put16(s, v >> 16);
+}
+
+// A 20 ms mono 16-bit wave of silence.
+std::string TinyWave() {
+    const unsigned rate = 22050, samples = rate / 50;
+    std::string w = "RIFF";
+    Put32(w, 36 + samples * 2);
+    w += "WAVEfmt ";
+    Put32(w, 16);
+    Put16(w, 1);
+    Put16(w, 1);
+    Put32(w, rate);
+    Put32(w, rate * 2);
+    Put16(w, 2);
+    Put16(w, 16);
+    w += "data";
+    Put32(w, samples * 2);
+    w.append(samples * 2, '\0');
+    return w;
+}
+
+// A format-0 MIDI file: one piano note of a quarter of a second.
+std::string TinyMidi() {
+    std::string track = {0x00, char(0xC0), 0x00,        // piano
+                         0x00, char(0x90), 0x3C, 0x64,  // note on
+                         0x30, char(0x80), 0x3C, 0x40,  // 48 ticks later off
+                         0x00, char(0xFF), 0x2F, 0x00}; // end of track
+    std::string m = "MThd";
+    m += std::string{0, 0, 0, 6, 0, 0, 0, 1, 0, 96}; // 96 ticks a quarter (0.5 s)
+    m += "MTrk";
+    m += std::string{0, 0, 0, char(track.size())};
+    return m + track;
+}
+
+void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST(Sound, DummyDriverGivesAnAudioDeviceWithTimidity) {
+    ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
+    EXPECT_TRUE(AudioDevice::Open());
+    EXPECT_NE(AudioDevice::TimidityConfig().find("freepats"), std::string::npos)
+        << AudioDevice::TimidityConfig();
+}
+
+TEST(Sound, WaveListPlaysByNameAndNamesWhatIsMissing) {
+    WaveList waves;
+    waves.Add("Choose", TinyWave());
+    waves.Add("Click", TinyWave());
+    EXPECT_EQ(waves.IndexOf("click"), 1);
+    EXPECT_NO_THROW(waves.Play("Choose"));
+    EXPECT_NO_THROW(waves.Play("CLICK"));
+    for (int i = 0; i < 20; ++i) waves.Play("Click"); // more than there are channels
+    try {
+        waves.Play("Hover");
+        FAIL() << "no error for a missing sound";
+    } catch (const ECorvelaError& e) {
+        EXPECT_NE(std::string(e.what()).find("Hover"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(waves.Add("Broken", "RIFF1234WAVX"), ECorvelaError);
+    std::string truncated = TinyWave().substr(0, 30);
+    EXPECT_THROW(waves.Add("Short", truncated), ECorvelaError);
+    EXPECT_EQ(waves.Count(), 2);
+}
+
+TEST(Sound, MidiEndNoticeArrivesOnTheUiThread) {
+    TempDir dir;
+    const auto file = dir.path / "Music.mid";
+    WriteFile(file, TinyMidi());
+    MediaPlayer player;
+    player.FileName = file.string();
+    int notices = 0;
+    bool onUiThread = false;
+    MediaMode modeAtNotice = MediaMode::Playing;
+    player.OnNotify = [&] {
+        ++notices;
+        onUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        modeAtNotice = player.Mode();
+    };
+    player.Notify = true;
+    EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+    player.Open();
+    EXPECT_EQ(player.Mode(), MediaMode::Stopped);
+    player.Play(); // does not wait
+    EXPECT_EQ(player.Mode(), MediaMode::Playing);
+    ASSERT_TRUE(WaitFor([&] { return notices == 1; }, 5000));
+    EXPECT_TRUE(onUiThread);
+    EXPECT_EQ(modeAtNotice, MediaMode::Stopped);
+
+    // Played again from the start, as the looping music does.
+    player.Play();
+    EXPECT_EQ(player.Mode(), MediaMode::Playing);
+    ASSERT_TRUE(WaitFor([&] { return notices == 2; }, 5000));
+
+    // Stopped and closed before its end: no notice.
+    player.Play();
+    player.Stop();
+    EXPECT_EQ(player.Mode(), MediaMode::Stopped);
+    player.Play();
+    player.Close();
+    EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+    plat::test::Pump(800);
+    EXPECT_EQ(notices, 2);
+}
+
+TEST(Sound, UnplayableMusicIsAnError) {
+    TempDir dir;
+    MediaPlayer player;
+    player.FileName = (dir.path / "none.mid").string();
+    EXPECT_THROW(player.Open(), ECorvelaError);
+    EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+    player.Play(); // nothing open: nothing happens
+    EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+}
+
+TEST(SoundDeathTest, WithoutAnAudioDeviceEverythingIsSilentlyOff) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            int boxes = 0;
+            Application::Instance().SetErrorBoxHook([&](const std::string&) { ++boxes; });
+            TempDir dir;
+            WriteFile(dir.path / "Music.mid", TinyMidi());
+            bool ok = !AudioDevice::Open();
+            WaveList waves;
+            waves.Add("Click", TinyWave());
+            waves.Play("Click");
+            MediaPlayer player;
+            player.FileName = (dir.path / "Music.mid").string();
+            player.Notify = true;
+            player.Open();
+            player.Play();
+            player.Stop();
+            player.Close();
+            ok = ok && boxes == 0 && player.Mode() == MediaMode::NotReady;
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
