@@ -155,9 +155,11 @@ TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent) {
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setGeometry(0, 0, 459, 281);
+    // Pages are made inside the page control so that their controls size
+    // themselves in the dialog's font.
 
     // Time.
-    TabSheet1 = new QWidget;
+    TabSheet1 = new QWidget(PageControl1);
     Label(QStringLiteral("观测日期"), TabSheet1, 24, 28);
     DateTimePicker1 = new QDateEdit(TabSheet1);
     DateTimePicker1->setGeometry(96, 24, 128, 22);
@@ -183,7 +185,7 @@ TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent) {
     PageControl1->addTab(TabSheet1, QStringLiteral("观测时间"));
 
     // Place.
-    TabSheet2 = new QWidget;
+    TabSheet2 = new QWidget(PageControl1);
     Label(QStringLiteral("选择国家："), TabSheet2, 16, 16);
     ComboBoxCountry = new QComboBox(TabSheet2);
     ComboBoxCountry->setGeometry(96, 12, 136, 22);
@@ -222,7 +224,7 @@ TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent) {
     PageControl1->addTab(TabSheet2, QStringLiteral("观测地点"));
 
     // Names.
-    TabSheet4 = new QWidget;
+    TabSheet4 = new QWidget(PageControl1);
     CheckBoxConstName = Check(QStringLiteral("星座名称"), TabSheet4, 32, 20);
     CheckBoxAlphaBetName = Check(QStringLiteral("αβ星名"), TabSheet4, 32, 52);
     CheckBoxStarName = Check(QStringLiteral("亮星名"), TabSheet4, 32, 84);
@@ -232,7 +234,7 @@ TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent) {
     PageControl1->addTab(TabSheet4, QStringLiteral("名称"));
 
     // Lines.
-    TabSheet5 = new QWidget;
+    TabSheet5 = new QWidget(PageControl1);
     CheckBoxNet = Check(QStringLiteral("天球经纬网"), TabSheet5, 32, 20);
     CheckBoxEcliptic = Check(QStringLiteral("黄道线"), TabSheet5, 32, 52);
     CheckBoxMilkWay = Check(QStringLiteral("银道线"), TabSheet5, 32, 84);
@@ -241,7 +243,7 @@ TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent) {
     PageControl1->addTab(TabSheet5, QStringLiteral("辅助线"));
 
     // Other options.
-    TabSheet7 = new QWidget;
+    TabSheet7 = new QWidget(PageControl1);
     Label(QStringLiteral("显示星数："), TabSheet7, 24, 20);
     Label(QStringLiteral("少"), TabSheet7, 104, 20);
     ScrollBar1 = Scroll(TabSheet7, 124, 19, 2, 8);

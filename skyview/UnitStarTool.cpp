@@ -128,9 +128,11 @@ TFormStarTool::TFormStarTool(QWidget* parent) : QDialog(parent) {
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setGeometry(0, 0, 429, 273);
+    // Pages are made inside the page control so that their controls size
+    // themselves in the dialog's font.
 
     // Programme page.
-    TabSheet3 = new QWidget;
+    TabSheet3 = new QWidget(PageControl1);
     auto* programmes = new QHBoxLayout(TabSheet3);
     programmes->setContentsMargins(0, 0, 0, 0);
     programmes->setSpacing(0);
@@ -145,7 +147,7 @@ TFormStarTool::TFormStarTool(QWidget* parent) : QDialog(parent) {
     PageControl1->addTab(TabSheet3, QStringLiteral("天文节目状态"));
 
     // Object and time page.
-    TabSheet1 = new QWidget;
+    TabSheet1 = new QWidget(PageControl1);
     RadioButtonMove = new QRadioButton(QStringLiteral("自动找到："), TabSheet1);
     RadioButtonMove->setGeometry(8, 16, 81, 17);
     EditConstName = new QLineEdit(TabSheet1);
