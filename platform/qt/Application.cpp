@@ -1,7 +1,8 @@
 #include "Application.h"
 
-#include "TextCodec.h"
+#include "QtText.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -65,7 +66,7 @@ void Application::HandleApplicationState(Qt::ApplicationState state) {
 void Application::CheckDeactivation() {
     if (reportedState_ == Qt::ApplicationActive) return;
     // A popup or an error box of ours is in front: decided when it closes.
-    if (popupDepth_ > 0 || errorBoxDepth_ > 0) return;
+    if (popupDepth_ > 0 || boxDepth_ > 0) return;
     SetActive(false);
 }
 
@@ -83,6 +84,20 @@ void Application::SetActive(bool active) {
     } else {
         if (OnDeactivate) Guard(OnDeactivate);
     }
+}
+
+void Application::InstallFontSubstitutes() {
+    static const char* const song = "AR PL UMing CN";
+    static const char* const kai = "AR PL UKai CN";
+    const struct {
+        const char* name;
+        const char* face;
+    } substitutes[] = {
+        {"宋体", song}, {"SimSun", song}, {"楷体_GB2312", kai},
+        {"楷体", kai},  {"隶书", kai},    {"华文琥珀", song},
+    };
+    for (const auto& s : substitutes)
+        QFont::insertSubstitution(QString::fromUtf8(s.name), QString::fromUtf8(s.face));
 }
 
 void Application::Terminate() {
@@ -106,7 +121,7 @@ void Application::ShowException(const std::exception& e) {
 }
 
 void Application::ShowErrorText(const std::string& cp936) {
-    ++errorBoxDepth_;
+    ++boxDepth_;
     if (errorHook_) {
         // Copied: the hook may replace itself.
         ErrorBoxHook hook = errorHook_;
@@ -116,7 +131,7 @@ void Application::ShowErrorText(const std::string& cp936) {
                         QMessageBox::Ok);
         box.exec();
     }
-    --errorBoxDepth_;
+    --boxDepth_;
     RecheckDeactivation();
 }
 
@@ -135,6 +150,27 @@ void Application::EndPopup() {
         emit popupChanged(false);
         RecheckDeactivation();
     }
+}
+
+void Application::MessageBox(const std::string& text, const std::string& caption) {
+    const std::string& shownCaption = caption.empty() ? title_ : caption;
+    ++boxDepth_;
+    if (messageHook_) {
+        MessageBoxHook hook = messageHook_;
+        hook(text, shownCaption);
+    } else {
+        QMessageBox box(QMessageBox::NoIcon, FromCp936(shownCaption), FromCp936(text),
+                        QMessageBox::Ok);
+        box.exec();
+    }
+    --boxDepth_;
+    RecheckDeactivation();
+}
+
+Application::MessageBoxHook Application::SetMessageBoxHook(MessageBoxHook hook) {
+    MessageBoxHook old = std::move(messageHook_);
+    messageHook_ = std::move(hook);
+    return old;
 }
 
 QString ErrorBoxText(const std::string& cp936) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -40,6 +41,11 @@ public:
     // to activate and deactivate without a window manager.
     void HandleApplicationState(Qt::ApplicationState state);
 
+    // Maps the Windows font names the forms ask for ("宋体", "楷体_GB2312",
+    // "隶书", "华文琥珀") to the nearest installed faces (AR PL UMing and
+    // UKai). Once, at start-up, before any form is made.
+    static void InstallFontSubstitutes();
+
     // Asks the program to end. The request takes effect when the event loop
     // runs; whatever start-up still has to do runs first.
     void Terminate();
@@ -55,8 +61,16 @@ public:
     // Returns the hook it replaced; an empty function shows boxes again.
     using ErrorBoxHook = std::function<void(const std::string& cp936)>;
     ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook);
-    // True while an error box is open (frame ticks wait for it).
-    bool ErrorBoxOpen() const { return errorBoxDepth_ > 0; }
+    // A message box with an OK button (CP936 text); the caption is the
+    // title unless one is given. Tests capture it with SetMessageBoxHook.
+    void MessageBox(const std::string& cp936Text, const std::string& cp936Caption = {});
+    using MessageBoxHook =
+        std::function<void(const std::string& cp936Text, const std::string& cp936Caption)>;
+    MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+    // True while an error or message box is open: these boxes wait for the
+    // user with no frame ticks behind them.
+    bool BoxOpen() const { return boxDepth_ > 0; }
 
     // Popup menus say when they open and close: no frame ticks meanwhile,
     // and the menu does not count as a deactivation.
@@ -76,13 +90,14 @@ private:
     void RecheckDeactivation();
 
     std::string title_;
-    QWidget* mainForm_ = nullptr;
+    QPointer<QWidget> mainForm_;
     bool active_ = false;
     Qt::ApplicationState reportedState_ = Qt::ApplicationInactive;
     bool terminated_ = false;
-    int errorBoxDepth_ = 0;
+    int boxDepth_ = 0;
     int popupDepth_ = 0;
     ErrorBoxHook errorHook_;
+    MessageBoxHook messageHook_;
     QTimer deactivateDelay_;
 };
 

@@ -29,7 +29,7 @@ void FrameTimer::Update() {
 
 void FrameTimer::Tick() {
     // An error box waits for the user: no new ticks pile up errors behind it.
-    if (inTick_ || Application::Instance().ErrorBoxOpen() || !OnTimer) return;
+    if (inTick_ || Application::Instance().BoxOpen() || !OnTimer) return;
     inTick_ = true;
     Guard(OnTimer);
     inTick_ = false;

@@ -1,7 +1,7 @@
 #include "PopupMenu.h"
 
 #include "Application.h"
-#include "TextCodec.h"
+#include "QtText.h"
 
 #include <QPointer>
 
@@ -20,7 +20,7 @@ void PopupItem::SetChecked(bool on) {
 void PopupItem::Show() {
     if (!action_) return;
     action_->setSeparator(IsSeparator());
-    action_->setText(QString::fromStdString(rtl::Cp936ToUtf8(caption_)));
+    action_->setText(ToQString(caption_));
     // Only a checked item is checkable: unchecked items show no box, and
     // the menu's own toggling is undone after every click.
     action_->setCheckable(checked_);

@@ -147,6 +147,9 @@ void SkyWindow::paintEvent(QPaintEvent*) {
 
 void SkyWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // A program's window comes up in front with the focus; without a window
+    // manager nobody else would give it, and the frame timer waits for it.
+    activateWindow();
     if (!initialized_) {
         initialized_ = true;
         if (OnInitialize) Guard(OnInitialize);

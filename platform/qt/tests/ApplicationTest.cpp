@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST(ErrorGuard, RealBoxShowsTheTextUnderTheTitle) {
     Application::Instance().ShowErrorText("Cannot open " + kNoFile);
     EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
     EXPECT_EQ(text, QString::fromUtf8("Cannot open 文件."));
-    EXPECT_FALSE(Application::Instance().ErrorBoxOpen());
+    EXPECT_FALSE(Application::Instance().BoxOpen());
 }
 
 TEST(ApplicationObject, TerminateBeforeTheLoopEndsItAtOnce) {
@@ -172,4 +173,53 @@ TEST(ApplicationObject, AnErrorInAnActivationHandlerIsShown) {
     ASSERT_EQ(boxes.messages.size(), 2u);
     EXPECT_EQ(boxes.messages[0], "deactivate failed");
     EXPECT_EQ(boxes.messages[1], "activate failed");
+}
+
+TEST(MessageBoxes, TextAndCaptionAsCp936AndNoTicksBehind) {
+    Application& app = Application::Instance();
+    app.SetTitle(kTitle);
+    std::vector<std::pair<std::string, std::string>> shown;
+    bool openInside = false;
+    auto old = app.SetMessageBoxHook([&](const std::string& text, const std::string& caption) {
+        shown.emplace_back(text, caption);
+        openInside = app.BoxOpen();
+    });
+    app.MessageBox(kNoFile);
+    app.MessageBox("x", "Drestel");
+    app.SetMessageBoxHook(std::move(old));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], std::make_pair(kNoFile, kTitle));
+    EXPECT_EQ(shown[1], std::make_pair(std::string("x"), std::string("Drestel")));
+    EXPECT_TRUE(openInside);
+    EXPECT_FALSE(app.BoxOpen());
+
+    // The real box, converted for the widget.
+    QString caption, text;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            caption = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    app.MessageBox(kNoFile);
+    EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
+    EXPECT_EQ(text, QString::fromUtf8("文件"));
+}
+
+TEST(Fonts, FormFontNamesFindTheArphicFaces) {
+    Application::InstallFontSubstitutes();
+    struct Case {
+        const char* name;
+        const char* face;
+    } cases[] = {
+        {"宋体", "AR PL UMing CN"},
+        {"楷体_GB2312", "AR PL UKai CN"},
+        {"隶书", "AR PL UKai CN"},
+        {"华文琥珀", "AR PL UMing CN"},
+    };
+    for (const Case& c : cases) {
+        QFont font(QString::fromUtf8(c.name), 14);
+        EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(c.face)) << c.name;
+    }
 }

@@ -201,3 +201,37 @@ TEST(PopupMenu, ItemsTagsChecksSeparatorsAndCaptions) {
     EXPECT_EQ(clickedTags.size(), 3u);
     EXPECT_FALSE(Application::Instance().PopupOpen());
 }
+
+TEST(FrameTimer, PopupFromATickThenADialogFromItsItem) {
+    // As the frame loop does it: a tick opens the popup; the chosen item
+    // opens a modal dialog, behind which the ticks go on.
+    plat::test::MakeActive();
+    FrameTimer timer;
+    PopupMenu popup;
+    QDialog dialog;
+    int ticks = 0, ticksInDialog = 0;
+    bool inTick = false, clickedInsideTick = true;
+    popup.Add("MenuItem1", 1, "Story", false, [&](PopupItem&) {
+        clickedInsideTick = inTick;
+        QTimer::singleShot(400, &dialog, &QDialog::accept);
+        dialog.exec();
+    });
+    timer.OnTimer = [&] {
+        inTick = true;
+        ++ticks;
+        if (dialog.isVisible()) ++ticksInDialog;
+        if (ticks == 3) {
+            QTimer::singleShot(100, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr);
+                menu->setActiveAction(popup.Item(0).Action());
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+            popup.Popup(10, 10);
+        }
+        inTick = false;
+    };
+    timer.SetEnabled(true);
+    ASSERT_TRUE(WaitFor([&] { return ticksInDialog >= 6; }));
+    EXPECT_FALSE(clickedInsideTick);
+}

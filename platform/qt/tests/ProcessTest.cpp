@@ -1,0 +1,72 @@
+// Behaviour that needs a process of its own: a different screen, signals.
+#include "DirectionInput.h"
+#include "SkyWindow.h"
+#include "Sound.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace plat;
+
+namespace {
+
+// Runs a death-test child with QT_QPA_PLATFORM set for its QApplication.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+} // namespace
+
+TEST(ProcessDeathTest, NarrowDesktopIsSeenAndTheWindowCentredOnIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string dir = (std::filesystem::temp_directory_path() / "pqt-screen-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string config = dir + "/narrow.json";
+    std::ofstream(config) << R"({"screens":[{"name":"narrow","x":0,"y":0,"width":640,)"
+                             R"("height":480,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+    {
+        ScopedEnv platform("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+        EXPECT_EXIT(
+            {
+                SkyWindow w;
+                w.PlaceOnDesktop();
+                const bool ok = SkyWindow::DesktopWidth() == 640 && w.pos() == QPoint(-80, -60);
+                std::exit(ok ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ProcessDeathTest, SigtermStillEndsTheProgramOnceSdlRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DirectionInput input; // the joystick subsystem
+            AudioDevice::Open();  // and the audio one
+            raise(SIGTERM);       // SDL's own handler would swallow it
+            std::exit(3);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+}

@@ -1,0 +1,215 @@
+// One frame of the sky view: background, sky, bottom panel with the story
+// panel, screen buttons, dials and the status line; and the story panel and
+// status text themselves.
+#include "UnitSky.h"
+
+#include "RunTime.h"
+#include "UnitAstro.h"
+#include "UnitCity.h"
+#include "UnitGlobalParm.h"
+#include "UnitPublic.h"
+#include "UnitScene2.h"
+#include "UnitStar.h"
+#include "UnitString.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+constexpr uint32_t clTitle = RGB(250, 55, 0);
+constexpr uint32_t clText = RGB(255, 204, 0);
+
+// A layout button by number; a number outside the table is the empty entry 0.
+const TButtonRecord& ButtonAt(int32_t n) {
+    return SceneButtons[n >= 0 && n <= SceneCapacity ? n : 0];
+}
+TButtonRecord& RoleButtonRecord(int role) {
+    const int32_t n = RoleButton[role];
+    return SceneButtons[n >= 0 && n <= SceneCapacity ? n : 0];
+}
+
+int AngleUnits(double radians) {
+    return static_cast<int>(rtl::Round(radians / 2 / Pi * 256));
+}
+
+std::string TwoDigits(int32_t v) {
+    const std::string t = rtl::IntToStr(int64_t{v} + 100);
+    return t.size() >= 2 ? t.substr(t.size() - 2) : t;
+}
+
+// Story line number k (from 1), empty outside the lines in use.
+std::string_view StoryLine(int64_t k) {
+    if (k < 1 || k > ActiveStory.LineCount || k > StoryLineCapacity) return {};
+    return ActiveStory.Lines[static_cast<size_t>(k - 1)].view();
+}
+
+} // namespace
+
+void TFormSky::DrawFrame() {
+    if (!ViewCanDraw || !SkyModel) return;
+    BackgroundColor = SkyModel->IsDaytime() && HoverId == 0 ? RGB(0, 0, 50) : RGB(0, 0, 0);
+    BackSurface.fill(ColorRefToXrgb(BackgroundColor));
+    DrawSky();
+
+    const TSectionRecord& P = SceneSections[2];
+    if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "Panel"))
+        pic->Draw(BackSurface, P.X, P.Y, 0);
+    DrawStoryPanel();
+
+    for (int i = 1; i <= SceneCapacity; ++i) {
+        const TButtonRecord& b = SceneButtons[i];
+        if (!b.Visible) continue;
+        // The section number comes from the layout file.
+        if (b.Section < 0 || b.Section > SceneCapacity) continue;
+        const TSectionRecord& s = SceneSections[b.Section];
+        // Only the look bits count: a key mask from the options file may set others.
+        const int state = b.State & 3;
+        const int frame = state == 3 && b.Kind != bkToggle ? 2 : state;
+        if (const TPictureCollectionItem* pic = FindPicture(DXImageList, b.ImageName.view()))
+            pic->Draw(BackSurface, s.X + b.X, s.Y + b.Y, frame);
+    }
+
+    const TButtonRecord& B1 = RoleButtonRecord(1);
+    const TButtonRecord& B2 = RoleButtonRecord(2);
+    const TButtonRecord& B6 = RoleButtonRecord(6);
+    const int cx = P.X + B1.X + B1.Width / 2;
+    const int cy = P.Y + B1.Y + B1.Height / 2;
+    if (const TPictureCollectionItem* comp = FindPicture(DXImageList, "Comp"))
+        comp->DrawRotate(BackSurface, cx, cy, comp->PatternWidth(), comp->PatternHeight(), 0,
+                         AngleUnits(SkyModel->ViewAzimuth));
+    if (const TPictureCollectionItem* needle = FindPicture(DXImageList, "Needle"))
+        needle->Draw(BackSurface, cx - needle->PatternWidth() / 2,
+                     cy - needle->PatternHeight() / 2 - 5, 0);
+    const int ax = P.X + B2.X, ay = P.Y + B2.Y;
+    if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "StarBack"))
+        pic->Draw(BackSurface, ax, ay, 0);
+    if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "Stick"))
+        pic->Draw(BackSurface, ax + 44, ay + 31, 0);
+    if (const TPictureCollectionItem* glass = FindPicture(DXImageList, "Glass"))
+        glass->DrawRotate(BackSurface, ax + 56, ay + 39, glass->PatternWidth(),
+                          glass->PatternHeight(), 0, AngleUnits(SkyModel->ViewAltitude));
+    if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "ShowBar"))
+        pic->Draw(BackSurface, P.X + B6.X, P.Y + B6.Y, 0);
+
+    std::string text;
+    BuildStatusText(text);
+    Canvas& c = BackCanvas;
+    c.Brush.SetStyle(bsClear);
+    c.Font.Name = GetResStr(22);
+    c.Font.Color = clText;
+    c.Font.Height = -12;
+    c.TextOut(P.X + B6.X + 10, P.Y + B6.Y + 12 - c.TextHeight(text) / 2, text);
+    c.Release();
+}
+
+void TFormSky::DrawStoryPanel() {
+    const TSectionRecord& P = SceneSections[2];
+    const TSectionRecord& Q = SceneSections[1];
+    const TButtonRecord& B3 = RoleButtonRecord(3);
+    if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "StoryBack"))
+        pic->Draw(BackSurface, P.X + B3.X, P.Y + B3.Y, 0);
+    if (!ActiveStory.Shown) return;
+    Canvas& c = BackCanvas;
+    if (ActiveStory.PanelState == 1) {
+        const std::string_view title = ActiveStory.Title.view();
+        c.Brush.SetStyle(bsClear);
+        c.Font.Height = -12;
+        c.Font.Color = clTitle;
+        c.TextOut(P.X + B3.X + 10 + StoryTextX - c.TextWidth(title) / 2, P.Y + B3.Y + 4, title);
+        c.Font.Color = clText;
+        for (int i = 1; i <= StoryVisibleLines; ++i) {
+            const int64_t k = int64_t{ActiveStory.FirstLine} + i;
+            if (k > ActiveStory.LineCount) continue;
+            c.TextOut(P.X + B3.X + 10, P.Y + B3.Y + 8 + StoryLineHeight * i, StoryLine(k));
+        }
+        c.Release();
+
+        const TButtonRecord& B4 = RoleButtonRecord(4);
+        const TButtonRecord& B5 = RoleButtonRecord(5);
+        TButtonRecord& B7 = RoleButtonRecord(7);
+        int32_t y = 1000; // below the screen
+        if (ActiveStory.LineCount > 5) {
+            const int64_t top = int64_t{B4.Y} + B4.Height;
+            const int64_t bottom = int64_t{B5.Y} - B7.Height;
+            int64_t t = top + (bottom - top) * ActiveStory.FirstLine / (ActiveStory.LineCount - 1);
+            if (t > bottom) t = bottom;
+            y = static_cast<int32_t>(t);
+        }
+        if (RoleButton[7] >= 1 && RoleButton[7] <= SceneCapacity) B7.Y = y;
+    } else if (ActiveStory.PanelState == 2 && UseSubtitles) {
+        const TButtonRecord& B28 = ButtonAt(28);
+        const int tx = Q.X + B28.X, ty = Q.Y + B28.Y;
+        c.Brush.SetStyle(bsClear);
+        c.Font.Height = -12;
+        c.Font.Color = clTitle;
+        c.TextOut(tx, ty + StoryLineHeight, ActiveStory.Title.view());
+        c.Font.Color = clText;
+        const TRect clip{tx + 100, ty + StoryLineHeight / 2, tx + 650, ty + 3 * StoryLineHeight};
+        const int32_t count = ActiveStory.LineCount;
+        for (int i = 1; i <= TickerLines + 1; ++i) {
+            int64_t k = int64_t{ActiveStory.FirstLine} + i;
+            std::string_view row;
+            if (k <= count)
+                row = StoryLine(k);
+            else if (count >= TickerLines && count > 0)
+                row = StoryLine((k - 1) % count + 1); // the text starts over
+            c.TextRect(clip, tx + 100, ty + StoryLineHeight * i - ActiveStory.ScrollOffset, row);
+        }
+        c.Release();
+    }
+}
+
+void TFormSky::BuildStatusText(std::string& S) {
+    const TCorvela& m = *SkyModel;
+    const std::string deg = GetResStr(12);
+
+    std::string D = rtl::IntToStr(m.Year % 100000) + GetResStr(1) + TwoDigits(m.Month) +
+                    GetResStr(2) + TwoDigits(m.Day) + GetResStr(3) + " " + TwoDigits(m.Hour) + ":" +
+                    TwoDigits(m.Minute);
+
+    std::string P;
+    if (m.City >= 1 && m.City <= CityCount && m.City <= MaxCities) P = Cities[m.City].City.str();
+    P += GetResStr(19);
+    const double lat = static_cast<double>(NormPi(m.Latitude));
+    P += (lat >= 0 ? GetResStr(9) : GetResStr(7)) + GetResStr(11);
+    P += rtl::FloatToStr(rtl::Round(std::fabs(lat) / Pi * 1800) / 10.0) + deg;
+    const double lon = static_cast<double>(NormPi(m.Longitude));
+    P += (lon >= 0 ? GetResStr(6) : GetResStr(8)) + GetResStr(10);
+    P += rtl::FloatToStr(rtl::Round(std::fabs(lon) / Pi * 1800) / 10.0) + deg;
+    P += GetResStr(20);
+
+    std::string A = m.ViewAltitude >= 0 ? GetResStr(14) : GetResStr(13);
+    A += rtl::IntToStr(
+             rtl::Round(std::fabs(static_cast<double>(NormPi(m.ViewAltitude))) / Pi * 180)) +
+         deg;
+
+    const int64_t a = rtl::Round(static_cast<double>(Norm2Pi(m.ViewAzimuth)) / Pi * 180);
+    const int64_t q = ((a + 45) / 90) % 4;
+    const int64_t d = a - 90 * q;
+    std::string R = GetResStr(21);
+    if (d == 0) {
+        R += GetResStr(15) + DirectionName[q].str();
+    } else if (d > 0 && d < 180) {
+        R += DirectionName[q].str() + GetResStr(16) + DirectionName[(q + 1) % 4].str() +
+             rtl::IntToStr(d) + deg;
+    } else {
+        const int64_t e = std::abs(d) > 180 ? 360 - std::abs(d) : std::abs(d);
+        R += DirectionName[q].str() + GetResStr(16) + DirectionName[(q + 3) % 4].str() +
+             rtl::IntToStr(e) + deg;
+    }
+
+    std::string M = StatusStack[0].Text.str();
+    if (StatusStack[0].State == 1) {
+        M += rtl::IntToStr(TimeStepAmount);
+        if (TimeStepUnit == 1)
+            M += GetResStr(5);
+        else if (TimeStepUnit == 2)
+            M += GetResStr(3);
+        else if (TimeStepUnit == 3)
+            M += GetResStr(1);
+    }
+
+    S = D + " " + P + " " + A + " " + R + " " + M;
+}

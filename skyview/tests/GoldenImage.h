@@ -1,0 +1,106 @@
+// Reference pictures of whole frames or parts of them, compared pixel for
+// pixel. The references live in skyview/tests/golden; they are rewritten
+// only when CORVELA_UPDATE_GOLDEN=1 is set (the "golden" tool target).
+#pragma once
+
+#include "PictureCollection.h"
+#include "Rect.h"
+#include "RunTime.h"
+#include "Surface.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace golden {
+
+inline std::filesystem::path Dir() {
+    const char* s = std::getenv("CORVELA_SOURCE_DIR");
+    std::filesystem::path root =
+        s ? std::filesystem::path(s)
+          : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    return root / "skyview" / "tests" / "golden";
+}
+
+// Part of a surface; the part must lie on it.
+inline TRxfImage Cut(const Surface& s, const TRect& r) {
+    TRxfImage img;
+    if (r.Left < 0 || r.Top < 0 || r.Right > s.width() || r.Bottom > s.height() || r.IsEmpty()) {
+        ADD_FAILURE() << "part (" << r.Left << ", " << r.Top << ")-(" << r.Right << ", " << r.Bottom
+                      << ") is not on the surface";
+        return img;
+    }
+    img.Width = r.Width();
+    img.Height = r.Height();
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) img.Pixels.push_back(s.pixel(x, y) & 0xFFFFFFu);
+    return img;
+}
+
+inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& b) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// Several parts of surfaces side by side make one reference picture.
+inline void Expect(const TRxfImage& actual, const std::string& name) {
+    const std::filesystem::path file = Dir() / (name + ".png");
+    const char* update = std::getenv("CORVELA_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::filesystem::create_directories(Dir());
+        WriteBytes(file, rxf::EncodePng(actual));
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << "no reference picture " << file << " (rebuild with CORVELA_UPDATE_GOLDEN=1)";
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    TRxfImage ref = rxf::DecodePng(bytes.data(), bytes.size());
+    ASSERT_EQ(ref.Width, actual.Width) << name;
+    ASSERT_EQ(ref.Height, actual.Height) << name;
+    int differing = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < ref.Height; ++y)
+        for (int x = 0; x < ref.Width; ++x) {
+            const size_t i = static_cast<size_t>(y) * ref.Width + x;
+            if ((ref.Pixels[i] & 0xFFFFFFu) != (actual.Pixels[i] & 0xFFFFFFu)) {
+                if (differing++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+            }
+        }
+    if (differing) {
+        const std::filesystem::path out =
+            std::filesystem::temp_directory_path() / ("golden-actual-" + name + ".png");
+        WriteBytes(out, rxf::EncodePng(actual));
+        ADD_FAILURE() << name << ": " << differing << " pixels differ, the first at (" << firstX
+                      << ", " << firstY << "); this frame was written to " << out;
+    }
+}
+
+inline void Expect(const Surface& s, const std::string& name) {
+    Expect(Cut(s, TRect{0, 0, s.width(), s.height()}), name);
+}
+
+// Parts of equal height side by side.
+inline TRxfImage Row(const std::vector<TRxfImage>& parts) {
+    TRxfImage out;
+    for (const auto& p : parts) out.Width += p.Width;
+    out.Height = parts.empty() ? 0 : parts[0].Height;
+    out.Pixels.assign(static_cast<size_t>(out.Width) * out.Height, 0);
+    int x0 = 0;
+    for (const auto& p : parts) {
+        for (int y = 0; y < p.Height && y < out.Height; ++y)
+            for (int x = 0; x < p.Width; ++x)
+                out.Pixels[static_cast<size_t>(y) * out.Width + x0 + x] =
+                    p.Pixels[static_cast<size_t>(y) * p.Width + x];
+        x0 += p.Width;
+    }
+    return out;
+}
+
+} // namespace golden

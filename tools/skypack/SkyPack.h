@@ -1,0 +1,52 @@
+// Turns the CSV sources of data/sky into the files the programs are given:
+// StarData.dat, CityInfo.dat and Config.dat. Every file is written through
+// the programs' own record code and checked again as the programs read it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class TCorvela;
+
+namespace skypack {
+
+using Problems = std::vector<std::string>;
+
+constexpr size_t StarDataBytes = 1028800;
+constexpr int32_t ConstellationTotal = 88;
+
+// Catalogue tables of `sky` from the sources (stars, figures, constellations,
+// star names, boundaries, Messier objects, asterisms). Raises ECorvelaError
+// on a source that cannot be carried over faithfully (a text CP936 cannot
+// hold or longer than 255 bytes, a Bayer letter that does not match its
+// abbreviation, more rows than a table holds).
+void BuildCatalogue(const std::filesystem::path& sources, TCorvela& sky);
+
+// The byte image of the nine catalogue tables, in file order.
+std::vector<uint8_t> EncodeStarData(const TCorvela& sky);
+
+// Cities and CityCount from cities.csv.
+void BuildCityList(const std::filesystem::path& sources);
+
+// Default key and popup tables and the options a first-time user wants:
+// music on, subtitles on at speed 10, picture captions on, full screen and
+// voice off.
+void BuildOptions();
+
+// Checks of a StarData.dat image and of the tables the sky model read from
+// it; an empty result means the catalogue is sound.
+Problems CheckStarData(const std::vector<uint8_t>& file, const TCorvela& loaded);
+
+// Checks of the city list as LoadCityList read it from a file of fileSize bytes.
+Problems CheckCityList(uintmax_t fileSize);
+
+// Checks of a Config.dat image.
+Problems CheckConfig(const std::vector<uint8_t>& file);
+
+// Writes the three files into the current folder, reads them back the way
+// the programs do and checks them.
+Problems PackAll(const std::filesystem::path& sources);
+
+} // namespace skypack
