@@ -97,6 +97,14 @@ void DoneUnitLecture();
 // The ".shw" record layout, field by field. Reading takes what is left: a
 // short input leaves the remaining fields as they were.
 namespace lecture {
+// Far beyond any real programme, and inside the range the calendar routines
+// handle without overflow: dates are held within this many years (and
+// months, days, hours, minutes) of zero.
+constexpr int64_t DateLimit = 1000000;
+// Object ids that name an entry of the sky model's tables; those a step may
+// select (constellations and asterisms).
+bool NamesObject(int32_t id);
+bool NamesSelectable(int32_t id);
 void ReadStep(ByteReader& r, TLectureStep& s);
 void WriteStep(ByteWriter& w, const TLectureStep& s);
 // Brings what a file may hold into what the player can use: counts into

@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 #include "UnitScene2.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -498,4 +499,37 @@ TEST(SceneEvents, EveryEventOfEveryKind) {
     // Out of every section: nothing, and the hover button is kept.
     EXPECT_EQ(Move(700, 500).event, seNone);
     EXPECT_EQ(HoverButton, 7);
+}
+
+// The layout text the working folder ships, once it is there: it compiles,
+// and the sections and buttons the rest of the sky view relies on exist.
+TEST(SceneLayout, BundledLayoutTextCompiles) {
+    const char* run = std::getenv("CORVELA_RUN_DIR");
+    std::filesystem::path text =
+        std::filesystem::path(run ? run : "run") / "资源文件" / "界面描述2.txt";
+    if (!std::filesystem::exists(text)) GTEST_SKIP() << "no layout text in " << text;
+    TempFolder folder;
+    ClearTables();
+    std::filesystem::create_directory("资源文件");
+    std::filesystem::copy_file(text, "资源文件/界面描述2.txt");
+    ASSERT_NO_THROW(CompileSceneText(kLayout));
+    EXPECT_EQ(Bytes("Section.dat").size(), 9000u);
+    ClearTables();
+    LoadSceneFiles();
+    EXPECT_EQ(SceneSections[1].Scene, 1);
+    EXPECT_EQ(SceneSections[2].Scene, 1);
+    EXPECT_EQ(SceneSections[2].Y, 432);
+    for (int role : {17, 18, 19, 20, 21, 25, 26, 27, 28}) {
+        SCOPED_TRACE(role);
+        EXPECT_GE(SceneButtons[role].Section, 1);
+        EXPECT_LE(SceneButtons[role].Section, SceneCapacity);
+    }
+    EXPECT_EQ(SceneButtons[19].Section, 1);
+    EXPECT_EQ(SceneButtons[27].Kind, bkSlider);
+    EXPECT_EQ(SceneButtons[27].Command + 1, 22); // drags scroll the story
+    for (int i = 1; i <= SceneCapacity; ++i) {
+        if (SceneButtons[i].Visible) {
+            EXPECT_FALSE(SceneButtons[i].ImageName.empty()) << i;
+        }
+    }
 }

@@ -310,3 +310,44 @@ TEST(SkyCsv, QuotedFieldsAndOpenQuotes) {
 }
 
 } // namespace
+
+namespace {
+
+// Source rows the packer must refuse rather than carry over damaged.
+TEST(SkyPackSources, CityRowsThatCannotBeCarriedOverAreRefused) {
+    const std::string header = "no,country_cn,city_cn,country_en,city_en,lat_deg,lon_deg_east,"
+                               "tz_hours,tz_exact,tzid\n";
+    const std::string good = "1,中国,北京,China,Beijing,39.928889,116.388333,8,8.0,Asia/Shanghai\n";
+    std::string tooMany = header;
+    for (int i = 0; i < 801; ++i) tooMany += good;
+    struct Case {
+        const char* what;
+        std::string csv;
+        bool accepted;
+    } cases[] = {
+        {"a good row", header + good, true},
+        {"a name CP936 cannot hold", header + "1,中国,\xF0\x9F\x98\x80,China,X,1,2,8,8.0,x\n",
+         false},
+        {"a name longer than 255 bytes",
+         header + "1,中国," + std::string(256, 'a') + ",C,X,1,2,8,8,x\n", false},
+        {"a latitude that is no number", header + "1,中国,北京,China,Beijing,north,2,8,8.0,x\n",
+         false},
+        {"a row with a field missing", header + "1,中国,北京,China,Beijing,1,2,8,8.0\n", false},
+        {"801 cities", tooMany, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder tmp;
+        std::ofstream(tmp.path() / "cities.csv", std::ios::binary) << c.csv;
+        if (c.accepted) {
+            skypack::BuildCityList(tmp.path());
+            EXPECT_EQ(CityCount, 1);
+            EXPECT_EQ(Cities[1].City.str(), "\xB1\xB1\xBE\xA9"); // 北京 in CP936
+            EXPECT_EQ(Cities[1].TimeZone, 8);
+        } else {
+            EXPECT_THROW(skypack::BuildCityList(tmp.path()), ECorvelaError);
+        }
+    }
+}
+
+} // namespace
