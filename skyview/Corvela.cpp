@@ -1,6 +1,7 @@
 // The planetarium: unit start-up in order, the main form, the event loop,
 // and shutdown in reverse order.
 #include "Application.h"
+#include "SkyDialogForms.h"
 #include "SkyDialogs.h"
 #include "UnitAstro.h"
 #include "UnitCity.h"
@@ -27,11 +28,17 @@ int main(int argc, char** argv) {
 
     FormSky = new TFormSky();
     plat::Guard([] { FormSky->FormCreate(); });
+    // The dialogs, made once after the main form and kept to the end.
+    TSkyDialogForms* dialogs = nullptr;
+    plat::Guard([&] { dialogs = new TSkyDialogForms(FormSky->DXDraw.get()); });
+    SkyDialogs = dialogs;
 
     int result = 0;
     if (FormSky->DXDraw) result = app.Run(FormSky->DXDraw.get());
 
     plat::Guard([] { FormSky->FormDestroy(); });
+    SkyDialogs = nullptr;
+    delete dialogs;
     delete FormSky;
     FormSky = nullptr;
 
