@@ -56,6 +56,14 @@ void PanelButtonCentre(int32_t role, double& cx, double& cy) {
     cy = b.Y + p.Y + b.Height / 2;
 }
 
+// The focus goes back to the sky view when a dialog closes, also where no
+// window manager hands it back.
+void RefocusView(TFormSky& f) {
+    if (!f.DXDraw || !f.DXDraw->isVisible()) return;
+    f.DXDraw->raise();
+    f.DXDraw->activateWindow();
+}
+
 // Keeps the status ticker's running flag over a modal dialog.
 class PausedStatus {
 public:
@@ -380,6 +388,7 @@ void TFormSky::DoCommand(TCommandCode Code) {
             PausedStatus paused;
             SkyDialogs->ShowAbout();
         }
+        RefocusView(*this);
         break;
     case cmdSettings:
         if (!SkyDialogs) break;
@@ -390,6 +399,7 @@ void TFormSky::DoCommand(TCommandCode Code) {
                 SkyDialogs->ShowConfig();
                 RecomputeRequest = true;
             }
+            RefocusView(*this);
             if (BackgroundMusic != music) UpdateMusic();
         }
         break;
@@ -397,6 +407,7 @@ void TFormSky::DoCommand(TCommandCode Code) {
         if (!SkyDialogs) break;
         PausedStatus paused;
         const TStarToolChoice choice = SkyDialogs->ShowStarTool(FindObject);
+        RefocusView(*this);
         if (choice.ToolResult == 1 && !choice.ProgramName.empty()) {
             TextLanguage = 0;
             m.Language = 0;
@@ -431,7 +442,9 @@ void TFormSky::DoCommand(TCommandCode Code) {
         break;
     }
     case cmdHelp:
-        if (SkyDialogs) SkyDialogs->ShowHelp();
+        if (!SkyDialogs) break;
+        SkyDialogs->ShowHelp();
+        RefocusView(*this);
         break;
 
     // Window and music.
