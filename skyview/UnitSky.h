@@ -8,11 +8,68 @@
 #include "PictureCollection.h"
 #include "Surface.h"
 
+#include "DirectionInput.h"
+#include "FrameTimer.h"
+#include "PopupMenu.h"
+#include "SkyWindow.h"
+#include "Sound.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+
+// The integer vocabulary of user actions, shared by the dispatcher, the
+// options file and the screen layout.
+using TCommandCode = int32_t;
+
+constexpr TCommandCode cmdStopRepeat = 0;
+constexpr TCommandCode cmdAbout = 5;
+constexpr TCommandCode cmdCompass = 7;
+constexpr TCommandCode cmdAltitudeDial = 8;
+constexpr TCommandCode cmdPickConstellation = 9;
+constexpr TCommandCode cmdStoryLineUp = 13;
+constexpr TCommandCode cmdStoryLineDown = 14;
+constexpr TCommandCode cmdStoryScrollTo = 22;
+constexpr TCommandCode cmdToggleSpare = 54;
+constexpr TCommandCode cmdLanguage = 101;
+constexpr TCommandCode cmdToggleNames = 102;
+constexpr TCommandCode cmdSettings = 103;
+constexpr TCommandCode cmdToggleLines = 104;
+constexpr TCommandCode cmdToggleGround = 105;
+constexpr TCommandCode cmdStarTool = 106;
+constexpr TCommandCode cmdStepForward = 107;
+constexpr TCommandCode cmdPlay = 108;
+constexpr TCommandCode cmdStop = 109;
+constexpr TCommandCode cmdPlayBackward = 110;
+constexpr TCommandCode cmdStepBackward = 111;
+constexpr TCommandCode cmdTurnLeft = 201;
+constexpr TCommandCode cmdLookUp = 202;
+constexpr TCommandCode cmdTurnRight = 203;
+constexpr TCommandCode cmdLookDown = 204;
+constexpr TCommandCode cmdHelp = 301;
+constexpr TCommandCode cmdMinimize = 302;
+constexpr TCommandCode cmdExit = 303;
+constexpr TCommandCode cmdTogglePanel = 304;
+constexpr TCommandCode cmdSeparator = 1000;
+constexpr TCommandCode cmdTimeStep = 1001;
+constexpr TCommandCode cmdGoToStep = 1002;
+constexpr TCommandCode cmdGoToContinue = 1003;
+constexpr TCommandCode cmdGoToDone = 1004;
+constexpr TCommandCode cmdPanelDown = 1010;
+constexpr TCommandCode cmdPanelUp = 1011;
+constexpr TCommandCode cmdScrollTick = 1012;
+constexpr TCommandCode cmdSelStarNames = 1201;
+constexpr TCommandCode cmdSelLines = 1202;
+constexpr TCommandCode cmdSelBayer = 1203;
+constexpr TCommandCode cmdSelNebulaNames = 1204;
+constexpr TCommandCode cmdSelBoundary = 1205;
+constexpr TCommandCode cmdDeselect = 1206;
+constexpr TCommandCode cmdSelName = 1207;
+constexpr TCommandCode cmdApplyMusic = 2001;
+constexpr TCommandCode cmdProgramStep = 3002;
 
 class TFormSky {
 public:
@@ -29,7 +86,14 @@ public:
     TPictureCollection DXImageList;  // "LoadImg.rxf": panel, dial and sky sprites
     TPictureCollection DXImageList1; // "Messia2.rxf": object pictures shown on hover
     // Window, frame timer, wave list, input states, popup menu and media
-    // player: added by the form's creation code.
+    // player: made by FormCreate (null before it, as in headless drawing).
+    // Declared window first so that it goes last.
+    std::unique_ptr<plat::SkyWindow> DXDraw;
+    std::unique_ptr<plat::FrameTimer> DXTimer1;
+    std::unique_ptr<plat::WaveList> DXWaveList1; // "Choose", "Click"
+    std::unique_ptr<plat::DirectionInput> DXInput1;
+    std::unique_ptr<plat::PopupMenu> PopupMenu1;
+    std::unique_ptr<plat::MediaPlayer> MediaPlayer1;
 
     // ---- Private state (all zero or false until start-up sets them) --------
     int32_t SkyHeight = 0;
@@ -75,11 +139,60 @@ public:
     std::set<std::string> ReportedPictures; // upper-cased names already reported
 
     // ---- Start-up, frame tick and shutdown ----------------------------------
+    // Creation: window and components, cursors, pictures, layout, options,
+    // popup menu, catalogue. Each loader runs under its own error guard.
+    void FormCreate();
+    // Runs when the window is first shown: tickers, panel, view size, the
+    // observation settings and the clock time.
+    void FormShow();
+    void FormDestroy();
+    void DXDrawInitialize(); // the frame timer on
+    void DXDrawFinalize();   // and off
+    void AppActivate();
+    void AppDeactivate();
+    void UpdateMusic();
+    void MediaPlayer1Notify();
+    // One frame tick: input, tickers, recompute, drawing, flip, popup.
+    void DXTimer1Timer();
+    // Composes the frame on the back surface (the frame drawing's DrawFrame).
+    void ComposeFrame();
+    // Shows the back surface in the window.
+    void FlipBackSurface();
 
     // ---- Commands, time flow, go-to, lookup ---------------------------------
+    // Every user action and ticker ends here. Unknown codes do nothing.
+    void DoCommand(TCommandCode Code);
+    void StepTime();
+    void StepGoTo();
+    // One step back along the go-to path (command 1002 playing backward).
+    void StepGoToBack();
 
     // ---- Input, constellation pick, information text ------------------------
+    // Mouse handlers; Button 0 left, 1 right, 2 middle; client coordinates.
+    void FormMouseDown(int Button, int X, int Y);
+    void FormMouseMove(int X, int Y);
+    void FormMouseUp(int Button, int X, int Y);
+    void HandleSceneEvent();
+    // Hover code at a point: 1..100 deep-sky entry, 201..210 a body, 0 none.
+    int32_t ObjectAtPoint(int X, int Y) const;
+    // Shortcut keys (virtual-key code); Key is passed on unchanged.
+    void FormKeyDown(uint16_t& Key);
+    void BuildPopupMenu();
+    void PopupItemClick(plat::PopupItem& Item);
+    void PickConstellationAtMouse();
+    double EdgeWindingAngle(int MX, int MY, int Index, double& RingStartY,
+                            double& RingStartX) const;
+    void ShowInfoText();
+    void ResetViewOptions(int32_t NewToolMode);
 };
+
+// Takes the sky view to an object (the star tool's find callback).
+void FindObject(int32_t Id, bool GoTo);
+
+namespace skyview {
+// Shows or hides the ground: display flag, switch and the ground button's look.
+void SetGround(bool On);
+} // namespace skyview
 
 // The one main form.
 extern TFormSky* FormSky;

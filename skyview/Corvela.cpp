@@ -1,0 +1,42 @@
+// The planetarium: unit start-up in order, the main form, the event loop,
+// and shutdown in reverse order.
+#include "Application.h"
+#include "SkyDialogs.h"
+#include "UnitAstro.h"
+#include "UnitCity.h"
+#include "UnitGlobalParm.h"
+#include "UnitLecture.h"
+#include "UnitPublic.h"
+#include "UnitSky.h"
+#include "UnitStar.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication qtApp(argc, argv);
+    plat::Application& app = plat::Application::Instance();
+    app.SetTitle("\xCC\xEC\xCE\xC4\xBD\xDA\xC4\xBF"); // 天文节目
+
+    InitUnitAstro();
+    InitUnitStar();
+    // An unreadable city list is reported; the program runs without it.
+    plat::Guard([] { InitUnitCity(); });
+    InitUnitGlobalParm();
+    InitUnitPublic();
+    InitUnitLecture();
+
+    FormSky = new TFormSky();
+    plat::Guard([] { FormSky->FormCreate(); });
+
+    int result = 0;
+    if (FormSky->DXDraw) result = app.Run(FormSky->DXDraw.get());
+
+    plat::Guard([] { FormSky->FormDestroy(); });
+    delete FormSky;
+    FormSky = nullptr;
+
+    DoneUnitLecture();
+    DoneUnitPublic();
+    DoneUnitStar();
+    return result;
+}

@@ -1,0 +1,47 @@
+// Small helpers shared by the sky view's dialogs: text crossing into and out
+// of widgets, the dialogs' font, lists kept in the system's text order, and
+// the error box around event handlers.
+#pragma once
+
+#include "Application.h"
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+class QComboBox;
+class QListWidget;
+class QWidget;
+
+namespace dlg {
+
+// CP936 text shown in a widget, and widget text back to CP936.
+QString Qs(std::string_view cp936);
+std::string Gb(const QString& text);
+
+// "宋体" with a character height of 14 pixels; the first call maps the family
+// onto the installed Chinese serif font.
+void UseDialogFont(QWidget* w);
+
+// Moves a top-level window to the centre of its screen.
+void CentreOnScreen(QWidget* w);
+
+// Entries of a sorted list or drop-down list carry their CP936 text: adding
+// puts it after the last entry that does not sort after it (rtl::CompareText),
+// so equal texts stay in the order they came.
+int AddSorted(QListWidget* list, const std::string& cp936);
+int AddSorted(QComboBox* box, const std::string& cp936);
+// CP936 text of entry i (empty outside the list) and of the selected entry.
+std::string ItemText(const QListWidget* list, int i);
+std::string ItemText(const QComboBox* box, int i);
+std::string SelectedText(const QComboBox* box);
+// Index of the first entry equal to cp936, -1 when there is none.
+int IndexOf(const QComboBox* box, const std::string& cp936);
+
+// Runs an event handler; an error it raises is shown in the standard error
+// box and the program goes on.
+template <class F> bool Handle(F&& f) {
+    return plat::Guard(std::forward<F>(f));
+}
+
+} // namespace dlg
