@@ -81,11 +81,6 @@ int AddSorted(QComboBox* box, const std::string& cp936) {
     return pos;
 }
 
-int AddItem(QComboBox* box, const std::string& cp936) {
-    box->addItem(Qs(cp936), Bytes(cp936));
-    return box->count() - 1;
-}
-
 std::string ItemText(const QListWidget* list, int i) {
     const QListWidgetItem* item = list->item(i);
     return item ? FromBytes(item->data(TextRole)) : std::string();

@@ -31,7 +31,6 @@ void CentreOnScreen(QWidget* w);
 // so equal texts stay in the order they came.
 int AddSorted(QListWidget* list, const std::string& cp936);
 int AddSorted(QComboBox* box, const std::string& cp936);
-int AddItem(QComboBox* box, const std::string& cp936);
 // CP936 text of entry i (empty outside the list) and of the selected entry.
 std::string ItemText(const QListWidget* list, int i);
 std::string ItemText(const QComboBox* box, int i);

@@ -316,7 +316,7 @@ void TFormConfig::FillCities() {
     ComboBoxCity->clear();
     std::string country = dlg::SelectedText(ComboBoxCountry);
     for (int32_t n = 1; n <= CityCount; ++n)
-        if (Cities[n].Country == country) dlg::AddItem(ComboBoxCity, Cities[n].City.str());
+        if (Cities[n].Country == country) dlg::AddSorted(ComboBoxCity, Cities[n].City.str());
     ComboBoxCity->setCurrentIndex(-1);
 }
 

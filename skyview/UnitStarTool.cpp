@@ -154,7 +154,7 @@ TFormStarTool::TFormStarTool(QWidget* parent) : QDialog(parent) {
     EditConstName->setGeometry(96, 8, 89, 22);
     EditConstName->setReadOnly(true);
     LabelConstHint = new QLabel(TabSheet1);
-    LabelConstHint->setGeometry(192, 16, 80, 17);
+    LabelConstHint->setGeometry(192, 16, 86, 17);
     ListViewConst = new QTreeWidget(TabSheet1);
     ListViewConst->setGeometry(8, 40, 257, 193);
     ListViewConst->setRootIsDecorated(false);

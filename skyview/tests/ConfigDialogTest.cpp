@@ -407,7 +407,8 @@ TEST_F(ConfigDialog, CountriesAndCities) {
     EXPECT_EQ(dialog->ComboBoxCity->currentIndex(), -1);
 
     Choose(dialog->ComboBoxCountry, U("中国"));
-    EXPECT_EQ(Entries(dialog->ComboBoxCity), (QStringList{U("北京"), U("上海"), U("广州")}));
+    // Both boxes are kept sorted: 北 B1B1, 广 B9E3, 上 C9CF.
+    EXPECT_EQ(Entries(dialog->ComboBoxCity), (QStringList{U("北京"), U("广州"), U("上海")}));
     EXPECT_EQ(dialog->CityIndex, 0) << "choosing a country chooses no city";
 
     Choose(dialog->ComboBoxCity, U("上海"));
