@@ -94,7 +94,8 @@ void TFormSky::FormCreate() {
     }
     DXDraw->PlaceOnDesktop();
 
-    SkyHeight = DXDraw->height() - 168;
+    // The form is 800 x 600 whatever the window: full screen scales the view.
+    SkyHeight = BackSurface.height() - 168;
     StoryTextX = 68;
     SkyModel->RotateStep = 4;
     StoryLineHeight = 16;
@@ -159,7 +160,7 @@ void TFormSky::FormShow() {
     const int32_t ground = RoleButton[9];
     if (ground >= 1 && ground <= SceneCapacity) SceneButtons[ground].State |= bsPressed;
 
-    const int width = DXDraw ? DXDraw->width() : 800;
+    const int width = BackSurface.width();
     m.ViewWidth = width;
     m.ViewHeight = SkyHeight;
     m.Zoom = width * 2 / 3;

@@ -466,3 +466,21 @@ TEST_F(SkyFormTest, ScreenButtonsRepeatPressToggleAndStopThroughTheMouse) {
     EXPECT_EQ(RepeatTicker.Command, cmdPanelDown);
     EXPECT_EQ(RepeatTicker.State, 2);
 }
+
+TEST_F(SkyFormTest, FullScreenOptionFromTheOptionsFileKeepsAn800By600View) {
+    {
+        std::fstream f("Config.dat", std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(f);
+        f.seekp(11368);
+        f.put(1);
+    }
+    Restart();
+    ASSERT_TRUE(FullScreen);
+    Form().DXDraw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form().DXDraw.get()));
+    EXPECT_TRUE(Form().DXDraw->FullScreen());
+    EXPECT_EQ(Form().SkyHeight, 432);
+    EXPECT_EQ(Sky().ViewWidth, 800);
+    EXPECT_EQ(Sky().ViewHeight, 432);
+    EXPECT_EQ(Sky().Zoom, 533);
+}
