@@ -20,7 +20,8 @@ void PopupItem::SetChecked(bool on) {
 void PopupItem::Show() {
     if (!action_) return;
     action_->setSeparator(IsSeparator());
-    action_->setText(ToQString(caption_));
+    // Some styles draw a separator's text as a section heading.
+    action_->setText(IsSeparator() ? QString() : ToQString(caption_));
     // Only a checked item is checkable: unchecked items show no box, and
     // the menu's own toggling is undone after every click.
     action_->setCheckable(checked_);
