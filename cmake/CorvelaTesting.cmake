@@ -3,7 +3,10 @@
 # offscreen Qt, dummy SDL audio, and a per-build settings folder so that no
 # test touches the user's own settings. Tests must not share fixed file
 # paths: CTest runs them in parallel.
+set(CORVELA_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/core/tests/support)
 function(corvela_add_gtest target)
+  # Shared test helpers (temporary folders, files as bytes).
+  target_include_directories(${target} PRIVATE ${CORVELA_TEST_SUPPORT_DIR})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -11,17 +11,15 @@
 #include <string>
 #include <unistd.h>
 
+#include "TestFolder.h"
 #include "UnitAstro.h"
 #include "UnitStar.h"
 
 class StarFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/skymodel-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        folder_ = std::make_unique<testsupport::WorkFolder>("skymodel-test");
+        dir_ = folder_->path();
         setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
         InitUnitAstro();
         InitUnitStar();
@@ -29,8 +27,7 @@ protected:
     }
     void TearDown() override {
         DoneUnitStar();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        folder_.reset();
     }
 
     static void WriteFile(const std::string& name, const std::string& bytes) {
@@ -39,5 +36,6 @@ protected:
 
     TCorvela& Sky() { return *SkyModel; }
 
-    std::filesystem::path dir_, old_;
+    std::unique_ptr<testsupport::WorkFolder> folder_;
+    std::filesystem::path dir_;
 };

@@ -2,6 +2,7 @@
 // recompute, the whole frame, flip): target a median of at most 5 ms. And
 // the start-up, from the units' start to the first frame shown: at most 1 s.
 #include "Application.h"
+#include "TestFolder.h"
 #include "UnitAstro.h"
 #include "UnitCity.h"
 #include "UnitGlobalParm.h"
@@ -44,9 +45,7 @@ public:
     BenchFolder() {
         const char* env = std::getenv("CORVELA_RUN_DIR");
         const fs::path run = env ? env : CORVELA_BENCH_RUN_DIR;
-        std::string tmpl = (fs::temp_directory_path() / "corvela-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        dir_ = tmpl;
+        dir_ = testsupport::MakeTempFolder("corvela-bench");
         std::error_code ec;
         for (const char* name : {"StarData.dat", "StoryAll.dat", "CityInfo.dat", "Config.dat",
                                  "LoadImg.rxf", "Messia2.rxf", "资源文件"})

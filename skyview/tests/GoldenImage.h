@@ -7,6 +7,7 @@
 #include "Rect.h"
 #include "RunTime.h"
 #include "Surface.h"
+#include "TestFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,10 +42,7 @@ inline TRxfImage Cut(const Surface& s, const TRect& r) {
     return img;
 }
 
-inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& b) {
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using testsupport::WriteBytes;
 
 // Compares a picture with its reference (several cut-outs side by side may make one).
 inline void Expect(const TRxfImage& actual, const std::string& name) {
@@ -55,10 +53,9 @@ inline void Expect(const TRxfImage& actual, const std::string& name) {
         WriteBytes(file, rxf::EncodePng(actual));
         return;
     }
-    std::ifstream in(file, std::ios::binary);
-    ASSERT_TRUE(in) << "no reference picture " << file << " (rebuild with CORVELA_UPDATE_GOLDEN=1)";
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    ASSERT_TRUE(std::ifstream(file, std::ios::binary))
+        << "no reference picture " << file << " (rebuild with CORVELA_UPDATE_GOLDEN=1)";
+    const std::vector<uint8_t> bytes = testsupport::ReadBytes(file);
     TRxfImage ref = rxf::DecodePng(bytes.data(), bytes.size());
     ASSERT_EQ(ref.Width, actual.Width) << name;
     ASSERT_EQ(ref.Height, actual.Height) << name;

@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "SkyDialogs.h"
+#include "TestFolder.h"
 #include "UnitAstro.h"
 #include "UnitCity.h"
 #include "UnitGlobalParm.h"
@@ -35,9 +36,7 @@ protected:
     }
 
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "skyform-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = testsupport::MakeTempFolder("skyform");
         old_ = fs::current_path();
         const char* run = std::getenv("CORVELA_RUN_DIR");
         ASSERT_NE(run, nullptr);

@@ -1,5 +1,6 @@
 #include "PictureCollection.h"
 #include "RecordIO.h"
+#include "TestFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,14 +72,12 @@ TEST(PictureCollection, RoundTripKeepsItemsPixelsAndAlphaAsKey) {
     EXPECT_EQ(b.Pixel(2, 0), 0x405060u);                            // drawn opaque
 
     // Through a file as well.
-    char tmpl[] = "/tmp/rxftestXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::filesystem::path dir(tmpl);
+    testsupport::TempFolder folder("rxftest");
+    const std::filesystem::path& dir = folder.path();
     w.SaveToFile(dir / "x.rxf");
     TPictureCollection f;
     f.LoadFromFile(dir / "x.rxf");
     EXPECT_EQ(f.Count(), 2);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PictureCollection, FindIgnoresAsciiCaseAndNamesTheMissingPicture) {

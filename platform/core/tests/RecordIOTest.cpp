@@ -1,5 +1,6 @@
 #include "RecordIO.h"
 #include "RunTime.h"
+#include "TestFolder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -71,9 +72,8 @@ TEST(RecordIO, ExtendedRoundTrip) {
 }
 
 TEST(RecordIO, AtomicWriteReplacesAndReportsFailure) {
-    char dirTemplate[] = "/tmp/corvela-recordio-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    std::filesystem::path dir(dirTemplate);
+    testsupport::TempFolder folder("corvela-recordio");
+    const std::filesystem::path& dir = folder.path();
     std::filesystem::path file = dir / "a.dat";
     rtl::WriteFileAtomic(file, {1, 2, 3});
     rtl::WriteFileAtomic(file, {4, 5});
@@ -81,5 +81,4 @@ TEST(RecordIO, AtomicWriteReplacesAndReportsFailure) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
     EXPECT_THROW(rtl::WriteFileAtomic(dir / "missing" / "b.dat", {1}), EInOutError);
     EXPECT_THROW(rtl::ReadWholeFile(dir / "none.dat"), EInOutError);
-    std::filesystem::remove_all(dir);
 }

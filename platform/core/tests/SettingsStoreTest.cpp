@@ -1,4 +1,5 @@
 #include "SettingsStore.h"
+#include "TestFolder.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -16,13 +17,7 @@ const char* KeyName = "\\Software\\Corvela\\";
 
 class SettingsStore : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/settings-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { setenv("XDG_CONFIG_HOME", dir_.c_str(), 1); }
 
     fs::path KeyFile() const { return dir_ / "Corvela" / "Software" / "Corvela.key"; }
 
@@ -37,7 +32,8 @@ protected:
         return ss.str();
     }
 
-    fs::path dir_;
+    testsupport::TempFolder folder_{"settings-test"};
+    const fs::path dir_ = folder_.path();
 };
 
 } // namespace

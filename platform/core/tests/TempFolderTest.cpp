@@ -1,5 +1,6 @@
 #include "TempFolder.h"
 #include "RunTime.h"
+#include "TestFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,13 +16,8 @@ namespace {
 // A fresh folder standing in for $XDG_RUNTIME_DIR or $TMPDIR.
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/tempfoldertestXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        base_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(base_); }
-    fs::path base_;
+    testsupport::TempFolder folder_{"tempfoldertest"};
+    const fs::path base_ = folder_.path();
 };
 
 mode_t ModeOf(const std::string& p) {

@@ -2,6 +2,7 @@
 #include "DirectionInput.h"
 #include "SkyWindow.h"
 #include "Sound.h"
+#include "TestFolder.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -40,9 +41,8 @@ private:
 
 TEST(ProcessDeathTest, NarrowDesktopIsSeenAndTheWindowCentredOnIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string dir = (std::filesystem::temp_directory_path() / "pqt-screen-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    const std::string config = dir + "/narrow.json";
+    testsupport::TempFolder dir("pqt-screen");
+    const std::string config = (dir.path() / "narrow.json").string();
     std::ofstream(config) << R"({"screens":[{"name":"narrow","x":0,"y":0,"width":640,)"
                              R"("height":480,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
     {
@@ -56,7 +56,6 @@ TEST(ProcessDeathTest, NarrowDesktopIsSeenAndTheWindowCentredOnIt) {
             },
             testing::ExitedWithCode(0), "");
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ProcessDeathTest, SigtermStillEndsTheProgramOnceSdlRuns) {

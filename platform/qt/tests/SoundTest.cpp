@@ -1,6 +1,7 @@
 #include "Sound.h"
 #include "Application.h"
 #include "RunTime.h"
+#include "TestFolder.h"
 #include "TestSupport.h"
 
 #include <QThread>
@@ -14,21 +15,6 @@ using namespace plat;
 using plat::test::WaitFor;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pqt-sound-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
 
 void Put16(std::string& s, unsigned v) {
     s += char(v & 0xFF);
@@ -105,8 +91,8 @@ TEST(Sound, WaveListPlaysByNameAndNamesWhatIsMissing) {
 }
 
 TEST(Sound, MidiEndNoticeArrivesOnTheUiThread) {
-    TempDir dir;
-    const auto file = dir.path / "Music.mid";
+    testsupport::TempFolder dir("pqt-sound");
+    const auto file = dir.path() / "Music.mid";
     WriteFile(file, TinyMidi());
     MediaPlayer player;
     player.FileName = file.string();
@@ -145,9 +131,9 @@ TEST(Sound, MidiEndNoticeArrivesOnTheUiThread) {
 }
 
 TEST(Sound, UnplayableMusicIsAnError) {
-    TempDir dir;
+    testsupport::TempFolder dir("pqt-sound");
     MediaPlayer player;
-    player.FileName = (dir.path / "none.mid").string();
+    player.FileName = (dir.path() / "none.mid").string();
     EXPECT_THROW(player.Open(), ECorvelaError);
     EXPECT_EQ(player.Mode(), MediaMode::NotReady);
     player.Play(); // nothing open: nothing happens
@@ -161,14 +147,14 @@ TEST(SoundDeathTest, WithoutAnAudioDeviceEverythingIsSilentlyOff) {
             setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
             int boxes = 0;
             Application::Instance().SetErrorBoxHook([&](const std::string&) { ++boxes; });
-            TempDir dir;
-            WriteFile(dir.path / "Music.mid", TinyMidi());
+            testsupport::TempFolder dir("pqt-sound");
+            WriteFile(dir.path() / "Music.mid", TinyMidi());
             bool ok = !AudioDevice::Open();
             WaveList waves;
             waves.Add("Click", TinyWave());
             waves.Play("Click");
             MediaPlayer player;
-            player.FileName = (dir.path / "Music.mid").string();
+            player.FileName = (dir.path() / "Music.mid").string();
             player.Notify = true;
             player.Open();
             player.Play();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #ifdef ARTGEN_HAVE_SCENE_COMPILER
+#include "TestFolder.h"
 #include "TextCodec.h"
 #include "UnitScene2.h"
 
@@ -22,17 +23,14 @@ TEST(LayoutCompile, TheSkyViewCompilesOurText) {
     std::string text = LayoutTextForRunDir(ReadText(srcDir / "resources/layout/界面描述2.txt"));
     Layout ours = ParseLayoutText(text, nullptr).value();
 
-    char tmpl[] = "/tmp/artgen-scene-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    fs::path dir = tmpl;
-    fs::path before = fs::current_path();
-    fs::create_directories(dir / "资源文件");
-    std::ofstream(dir / "资源文件" / "界面描述2.txt", std::ios::binary) << text;
-    fs::current_path(dir);
-    EXPECT_NO_THROW(CompileSceneText(rtl::Utf8ToCp936(".\\资源文件\\界面描述2.txt")));
-    const bool written = fs::exists("Active.dat") && fs::file_size("Active.dat") == 16920;
-    fs::current_path(before);
-    fs::remove_all(dir);
+    bool written = false;
+    {
+        testsupport::WorkFolder dir("artgen-scene");
+        fs::create_directories("资源文件");
+        std::ofstream(fs::path("资源文件") / "界面描述2.txt", std::ios::binary) << text;
+        EXPECT_NO_THROW(CompileSceneText(rtl::Utf8ToCp936(".\\资源文件\\界面描述2.txt")));
+        written = fs::exists("Active.dat") && fs::file_size("Active.dat") == 16920;
+    }
     EXPECT_TRUE(written);
 
     for (int n = 1; n <= 2; ++n) {

@@ -6,6 +6,7 @@
 
 #include "RecordIO.h"
 #include "RunTime.h"
+#include "TestFolder.h"
 #include "TextCodec.h"
 #include "UnitCity.h"
 #include "UnitGlobalParm.h"
@@ -33,36 +34,8 @@ fs::path RunDir() {
     return d ? fs::path(d) : fs::path();
 }
 
-// Moves into a folder for the life of the object.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-    ~InFolder() {
-        std::error_code ec;
-        fs::current_path(old_, ec);
-    }
-
-private:
-    fs::path old_;
-};
-
-// A private temporary folder, removed at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string t = (fs::temp_directory_path() / "skypack-test-XXXXXX").string();
-        if (!mkdtemp(t.data())) std::abort();
-        dir_ = t;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& path() const { return dir_; }
-
-private:
-    fs::path dir_;
-};
+using testsupport::InFolder;
+using testsupport::TempFolder;
 
 std::unique_ptr<TCorvela> LoadCatalogueFrom(const fs::path& dir) {
     InFolder in(dir);

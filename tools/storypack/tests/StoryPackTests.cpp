@@ -1,4 +1,5 @@
 #include "StoryPack.h"
+#include "TestFolder.h"
 #include "TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -276,9 +277,8 @@ TEST(StoryPack, PacksTwoCp936LinesPerStoryWithCrLf) {
 
 // The packer is the gate: a story past the limits must stop the build.
 TEST(StoryPackTool, RefusesABadSourceAndWritesNothing) {
-    char tmpl[] = "/tmp/storypack_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::filesystem::path dir = tmpl;
+    testsupport::TempFolder folder("storypack");
+    const std::filesystem::path& dir = folder.path();
     {
         std::ofstream good(dir / "good.txt");
         std::ofstream bad(dir / "bad.txt");
@@ -304,7 +304,6 @@ TEST(StoryPackTool, RefusesABadSourceAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out.dat"));
     EXPECT_EQ(run("good.txt"), 0);
     EXPECT_EQ(readPackedLines(readFile(dir / "out.dat")).size(), 2u * kStoryCount);
-    std::filesystem::remove_all(dir);
 }
 
 // The file the build put into the working folder.

@@ -1,0 +1,83 @@
+// Folders and files for tests. Tests run in parallel, so each one makes its
+// own folder; loaders open bare names in the current folder, so some tests
+// move into theirs for a while.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace testsupport {
+
+// A new private folder under the system's temporary folder.
+inline std::filesystem::path MakeTempFolder(const std::string& prefix = "corvela-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    return pattern;
+}
+
+// A private temporary folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix = "corvela-test")
+        : dir_(MakeTempFolder(prefix)) {}
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// Makes a folder current for the life of the object.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~InFolder() {
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path old_;
+};
+
+// A private temporary folder that is the current folder while it lives.
+class WorkFolder {
+public:
+    explicit WorkFolder(const std::string& prefix = "corvela-test")
+        : dir_(prefix), in_(dir_.path()) {}
+
+    const std::filesystem::path& path() const { return dir_.path(); }
+
+private:
+    TempFolder dir_; // made first, removed after the old folder is current again
+    InFolder in_;
+};
+
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void WriteBytes(const std::filesystem::path& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream f(name, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace testsupport
