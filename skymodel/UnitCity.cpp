@@ -11,16 +11,6 @@
 TCityTable Cities;
 int32_t CityCount = 0;
 
-TCityRecord& TCityTable::operator[](int32_t n) {
-    if (n < 1 || n > MaxCities)
-        throw EListError("City index out of bounds (" + std::to_string(n) + ")");
-    return records_[static_cast<size_t>(n - 1)];
-}
-
-const TCityRecord& TCityTable::operator[](int32_t n) const {
-    return const_cast<TCityTable&>(*this)[n];
-}
-
 namespace {
 
 // Sets length and text only; the bytes after the text keep what they held,

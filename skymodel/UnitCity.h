@@ -2,6 +2,7 @@
 // starts. The settings tool also changes the list and writes it back.
 #pragma once
 
+#include "CheckedTable.h"
 #include "RecordIO.h"
 
 #include <cstdint>
@@ -20,16 +21,9 @@ struct TCityRecord {
 constexpr int32_t MaxCities = 800;
 constexpr size_t CityRecordSize = 536;
 
-// Records numbered 1..MaxCities; any other number raises EListError instead
-// of reaching outside the table.
-class TCityTable {
-public:
-    TCityRecord& operator[](int32_t n);
-    const TCityRecord& operator[](int32_t n) const;
-
-private:
-    std::array<TCityRecord, MaxCities> records_{};
-};
+// Records numbered 1..MaxCities.
+inline constexpr char CityTableName[] = "City";
+using TCityTable = TCheckedTable<TCityRecord, MaxCities, CityTableName>;
 
 extern TCityTable Cities;
 extern int32_t CityCount; // records 1..CityCount are the list

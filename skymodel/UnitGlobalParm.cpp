@@ -19,16 +19,6 @@ bool UseVoice = false;
 bool FullScreen = false;
 bool NebulaNames = false;
 
-TShortcutRecord& TShortcutTable::operator[](int32_t n) {
-    if (n < 1 || n > ShortcutCount)
-        throw EListError("Shortcut index out of bounds (" + std::to_string(n) + ")");
-    return records_[static_cast<size_t>(n - 1)];
-}
-
-const TShortcutRecord& TShortcutTable::operator[](int32_t n) const {
-    return const_cast<TShortcutTable&>(*this)[n];
-}
-
 namespace {
 
 constexpr std::string_view ConfigFileName = "Config.dat";

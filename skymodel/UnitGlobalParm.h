@@ -2,6 +2,7 @@
 // Config.dat: the sky view's shortcut keys and its right-click menu.
 #pragma once
 
+#include "CheckedTable.h"
 #include "RecordIO.h"
 
 #include <array>
@@ -25,15 +26,9 @@ struct TShortcutRecord {
 constexpr int32_t ShortcutCount = 20;
 constexpr size_t ShortcutRecordSize = 284;
 
-// Records numbered 1..ShortcutCount; any other number raises EListError.
-class TShortcutTable {
-public:
-    TShortcutRecord& operator[](int32_t n);
-    const TShortcutRecord& operator[](int32_t n) const;
-
-private:
-    std::array<TShortcutRecord, ShortcutCount> records_{};
-};
+// Records numbered 1..ShortcutCount.
+inline constexpr char ShortcutTableName[] = "Shortcut";
+using TShortcutTable = TCheckedTable<TShortcutRecord, ShortcutCount, ShortcutTableName>;
 
 extern TShortcutTable ShortcutKeys;
 extern TShortcutTable PopupItems; // record n is the menu item with Tag n
