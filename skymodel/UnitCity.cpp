@@ -3,7 +3,6 @@
 #include "FilePath.h"
 #include "RunTime.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,19 +18,6 @@ void SetText(ShortString& s, std::string_view text) {
     size_t n = text.size() < 255 ? text.size() : 255;
     s.raw[0] = static_cast<uint8_t>(n);
     for (size_t i = 0; i < n; ++i) s.raw[1 + i] = static_cast<uint8_t>(text[i]);
-}
-
-// At most `limit` bytes of the file; a longer file is not read further.
-std::vector<uint8_t> ReadLeading(const std::filesystem::path& path, size_t limit) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) throw EInOutError("Cannot open file \"" + path.string() + "\"");
-    std::vector<uint8_t> out(limit);
-    size_t n = std::fread(out.data(), 1, limit, f);
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) throw EInOutError("I/O error reading \"" + path.string() + "\"");
-    out.resize(n);
-    return out;
 }
 
 } // namespace
@@ -58,7 +44,7 @@ void LoadCityList(std::string_view FileName) {
     std::filesystem::path path = rtl::MapFileName(FileName);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
-    std::vector<uint8_t> bytes = ReadLeading(path, CityRecordSize * MaxCities);
+    std::vector<uint8_t> bytes = rtl::ReadFileStart(path, CityRecordSize * MaxCities);
     ByteReader r(bytes);
     int32_t n = 0;
     while (r.remaining() >= CityRecordSize && n < MaxCities) {

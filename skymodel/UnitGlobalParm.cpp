@@ -4,7 +4,6 @@
 #include "RunTime.h"
 #include "UnitString.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -60,19 +59,6 @@ void WriteRecord(ByteWriter& w, const TShortcutRecord& s) {
     w.field(static_cast<uint8_t>(s.Checked ? 1 : 0));
     w.bytes(s.Filler.data(), s.Filler.size());
     w.field(s.CheckStyle);
-}
-
-// At most `limit` bytes of the file.
-std::vector<uint8_t> ReadLeading(const std::filesystem::path& path, size_t limit) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) throw EInOutError("Cannot open file \"" + path.string() + "\"");
-    std::vector<uint8_t> out(limit);
-    size_t n = std::fread(out.data(), 1, limit, f);
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) throw EInOutError("I/O error reading \"" + path.string() + "\"");
-    out.resize(n);
-    return out;
 }
 
 struct TDefaultKey {
@@ -152,7 +138,7 @@ void LoadConfig(TConfigLayout Layout) {
     std::filesystem::path path = rtl::MapFileName(ConfigFileName);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
-    std::vector<uint8_t> bytes = ReadLeading(path, ConfigSizeMain);
+    std::vector<uint8_t> bytes = rtl::ReadFileStart(path, ConfigSizeMain);
     ByteReader r(bytes);
     DecodeConfig(r, Layout);
 }

@@ -228,19 +228,7 @@ void TCorvela::LoadStarData() {
 
     // Only the catalogue's own bytes are read; anything after them is ignored.
     std::filesystem::path path = rtl::MapFileName(name);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) throw EInOutError("Cannot open file \"" + path.string() + "\"");
-    std::vector<uint8_t> bytes(StarDataSize);
-    size_t got = 0;
-    while (got < bytes.size()) {
-        size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, f);
-        if (n == 0) break;
-        got += n;
-    }
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) throw EInOutError("I/O error reading \"" + path.string() + "\"");
-    bytes.resize(got);
+    std::vector<uint8_t> bytes = rtl::ReadFileStart(path, StarDataSize);
 
     ByteReader r(bytes);
     ReadBlock(r, Stars, ReadPoint);

@@ -65,6 +65,18 @@ std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& file) {
     return out;
 }
 
+std::vector<uint8_t> ReadFileStart(const std::filesystem::path& file, size_t limit) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) throw EInOutError("Cannot open file \"" + file.string() + "\"");
+    std::vector<uint8_t> out(limit);
+    size_t n = std::fread(out.data(), 1, limit, f);
+    bool failed = std::ferror(f);
+    std::fclose(f);
+    if (failed) throw EInOutError("I/O error reading \"" + file.string() + "\"");
+    out.resize(n);
+    return out;
+}
+
 void WriteFileAtomic(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     std::filesystem::path dir = file.parent_path();
     std::string pattern = (dir.empty() ? std::string(".") : dir.string()) + "/." +

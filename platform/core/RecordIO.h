@@ -155,6 +155,10 @@ namespace rtl {
 // be opened or read. The name is a path on disk (see MapFileName).
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& file);
 
+// At most `limit` bytes from the start of the file, fewer when it is shorter;
+// the rest of a longer file is not read. Errors as ReadWholeFile.
+std::vector<uint8_t> ReadFileStart(const std::filesystem::path& file, size_t limit);
+
 // Writes a temporary file in the same folder, flushes it and renames it into
 // place, so a failed save never leaves a half-written file. Raises
 // EInOutError on any failure (the old file is then untouched).
