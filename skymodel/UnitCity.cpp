@@ -10,18 +10,6 @@
 TCityTable Cities;
 int32_t CityCount = 0;
 
-namespace {
-
-// Sets length and text only; the bytes after the text keep what they held,
-// as a record edited in memory does.
-void SetText(ShortString& s, std::string_view text) {
-    size_t n = text.size() < 255 ? text.size() : 255;
-    s.raw[0] = static_cast<uint8_t>(n);
-    for (size_t i = 0; i < n; ++i) s.raw[1 + i] = static_cast<uint8_t>(text[i]);
-}
-
-} // namespace
-
 void ReadCityRecord(ByteReader& r, TCityRecord& c) {
     r.field(c.Country);
     r.field(c.City);
@@ -58,8 +46,8 @@ void AddCity() {
     if (CityCount >= MaxCities) return;
     ++CityCount;
     TCityRecord& c = Cities[CityCount];
-    SetText(c.Country, "\xD6\xD0\xB9\xFA");      // 中国
-    SetText(c.City, "\xD0\xC2\xB3\xC7\xCA\xD0"); // 新城市
+    c.Country.assignKeepingTail("\xD6\xD0\xB9\xFA");      // 中国
+    c.City.assignKeepingTail("\xD0\xC2\xB3\xC7\xCA\xD0"); // 新城市
     c.Latitude = 0.6981317007977318;             // 40°
     c.Longitude = 2.0943951023931957;            // 120°
     c.TimeZone = 8;

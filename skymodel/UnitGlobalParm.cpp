@@ -22,14 +22,6 @@ namespace {
 
 constexpr std::string_view ConfigFileName = "Config.dat";
 
-// Sets length and text only; the bytes after the text keep what an earlier,
-// longer caption left there.
-void SetText(ShortString& s, std::string_view text) {
-    size_t n = text.size() < 255 ? text.size() : 255;
-    s.raw[0] = static_cast<uint8_t>(n);
-    for (size_t i = 0; i < n; ++i) s.raw[1 + i] = static_cast<uint8_t>(text[i]);
-}
-
 // One byte; any non-zero byte is True. Past the end of the file the value
 // stays as it was.
 void ReadBool(ByteReader& r, bool& b) {
@@ -165,7 +157,7 @@ void SetDefaultShortcutKeys() {
         TShortcutRecord& s = ShortcutKeys[i];
         s.Used = 1;
         s.Key = d.Key;
-        SetText(s.Caption, d.Caption);
+        s.Caption.assignKeepingTail(d.Caption); // the tail of a longer caption stays
         s.TargetButton = d.TargetButton;
         s.Command = d.Command;
         s.ToggleMask = d.ToggleMask;
@@ -182,12 +174,12 @@ void SetDefaultPopupMenu() {
     PopupItems[2].Used = 0;
     PopupItems[5].Used = 0;
     // Record 1's caption is filled in each time the menu opens.
-    SetText(PopupItems[1].Caption, "");
-    for (int32_t i = 2; i <= 6; ++i) SetText(PopupItems[i].Caption, GetResStr(99 + i));
-    SetText(PopupItems[7].Caption, "-");
-    SetText(PopupItems[8].Caption, GetResStr(114));
+    PopupItems[1].Caption.assignKeepingTail("");
+    for (int32_t i = 2; i <= 6; ++i) PopupItems[i].Caption.assignKeepingTail(GetResStr(99 + i));
+    PopupItems[7].Caption.assignKeepingTail("-");
+    PopupItems[8].Caption.assignKeepingTail(GetResStr(114));
     for (int32_t i = 9; i <= 16; ++i)
-        SetText(PopupItems[i].Caption, GetResStr(SpareCaptionIds[i - 9]));
+        PopupItems[i].Caption.assignKeepingTail(GetResStr(SpareCaptionIds[i - 9]));
     for (int32_t i = 1; i <= 8; ++i) {
         PopupItems[i].Command = DefaultPopup[i - 1].Command;
         PopupItems[i].Checked = DefaultPopup[i - 1].Checked;

@@ -32,8 +32,13 @@ struct ShortString {
 
     // Longer texts are cut to 255 bytes. Bytes after the text are cleared.
     void assign(std::string_view s) {
-        size_t n = s.size() < 255 ? s.size() : 255;
         raw.fill(0);
+        assignKeepingTail(s);
+    }
+    // Sets length and text only; the bytes after the text keep what they
+    // held, as in a record edited in memory and written back.
+    void assignKeepingTail(std::string_view s) {
+        size_t n = s.size() < 255 ? s.size() : 255;
         raw[0] = static_cast<uint8_t>(n);
         std::memcpy(raw.data() + 1, s.data(), n);
     }
