@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 TLecture* Lecture = nullptr;
 bool TimeDone = false;
@@ -160,14 +161,20 @@ void ReadSteps(ByteReader& r, TLecture& l, int32_t n) {
     }
 }
 
+// The whole programme file; nothing when there is no such file.
+std::optional<std::vector<uint8_t>> ReadProgramFile(std::string_view FileName) {
+    std::filesystem::path path = rtl::MapFileName(FileName);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    return rtl::ReadWholeFile(path);
+}
+
 } // namespace
 
 void TLecture::LoadProgram(std::string_view FileName) {
-    std::filesystem::path path = rtl::MapFileName(FileName);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return;
-    std::vector<uint8_t> bytes = rtl::ReadWholeFile(path);
-    ByteReader r(bytes);
+    std::optional<std::vector<uint8_t>> bytes = ReadProgramFile(FileName);
+    if (!bytes) return;
+    ByteReader r(*bytes);
     uint8_t letter = 0;
     r.field(letter);
 
@@ -194,11 +201,9 @@ void TLecture::LoadProgram(std::string_view FileName) {
 }
 
 void TLecture::LoadHeader(std::string_view FileName) {
-    std::filesystem::path path = rtl::MapFileName(FileName);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return;
-    std::vector<uint8_t> bytes = rtl::ReadWholeFile(path);
-    ByteReader r(bytes);
+    std::optional<std::vector<uint8_t>> bytes = ReadProgramFile(FileName);
+    if (!bytes) return;
+    ByteReader r(*bytes);
     uint8_t letter = 0;
     r.field(letter);
 
