@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -45,23 +46,17 @@ public:
     BenchFolder() {
         const char* env = std::getenv("CORVELA_RUN_DIR");
         const fs::path run = env ? env : CORVELA_BENCH_RUN_DIR;
-        dir_ = testsupport::MakeTempFolder("corvela-bench");
         std::error_code ec;
         for (const char* name : {"StarData.dat", "StoryAll.dat", "CityInfo.dat", "Config.dat",
                                  "LoadImg.rxf", "Messia2.rxf", "资源文件"})
-            fs::copy(run / name, dir_ / name, fs::copy_options::recursive, ec);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        fs::current_path(old_, ec);
-        fs::remove_all(dir_, ec);
+            fs::copy(run / name, dir_.path() / name, fs::copy_options::recursive, ec);
+        in_.emplace(dir_.path());
+        setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
     }
 
 private:
-    fs::path dir_, old_;
+    testsupport::TempFolder dir_{"corvela-bench"};
+    std::optional<testsupport::InFolder> in_; // left before the folder is removed
 };
 
 // The program's start-up up to the first frame on the screen.

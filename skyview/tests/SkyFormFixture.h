@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,14 +38,13 @@ protected:
 
     void SetUp() override {
         dir_ = testsupport::MakeTempFolder("skyform");
-        old_ = fs::current_path();
         const char* run = std::getenv("CORVELA_RUN_DIR");
         ASSERT_NE(run, nullptr);
         for (const std::string& name : BundledFiles()) {
             ASSERT_TRUE(fs::exists(fs::path(run) / name)) << name;
             fs::copy(fs::path(run) / name, dir_ / name, fs::copy_options::recursive);
         }
-        fs::current_path(dir_);
+        in_.emplace(dir_);
         setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
 
         errors_ = plat::Application::Instance().SetErrorBoxHook(
@@ -73,7 +73,7 @@ protected:
         DoneUnitPublic();
         DoneUnitStar();
         plat::Application::Instance().SetErrorBoxHook(std::move(errors_));
-        fs::current_path(old_);
+        in_.reset();
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -118,7 +118,8 @@ protected:
     }
 
     std::vector<std::string> Errors;
-    fs::path dir_, old_;
+    fs::path dir_;
+    std::optional<testsupport::InFolder> in_;
 
 private:
     TFormSky* form_ = nullptr;
