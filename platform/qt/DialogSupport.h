@@ -1,4 +1,4 @@
-// Small helpers shared by the sky view's dialogs: text crossing into and out
+// Small helpers shared by the dialogs of both programs: text crossing into and out
 // of widgets, the dialogs' font, lists kept in the system's text order, and
 // the error box around event handlers.
 #pragma once
