@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
+#include <type_traits>
+#include <utility>
 
 #include "FilePath.h"
 #include "RunTime.h"
@@ -160,18 +162,27 @@ void TCorvela::InitSky() {
 }
 
 // ---------------------------------------------------------------------------
-// StarData.dat
+// StarData.dat: each record's fields, read and written, and the order of the
+// tables, for the model's reader and the data packer's writer alike.
 
 namespace {
-
-constexpr size_t StarDataSize = 1028800;
 
 void ReadBool(ByteReader& r, bool& b) {
     uint8_t v = b ? 1 : 0;
     if (r.field(v)) b = v != 0;
 }
 
-void ReadPoint(ByteReader& r, TSkyPoint& p) {
+void WriteBool(ByteWriter& w, bool b) {
+    w.field(static_cast<uint8_t>(b ? 1 : 0));
+}
+
+template <class T> constexpr size_t RecordBytes = 0;
+template <> constexpr size_t RecordBytes<TSkyPoint> = 64;
+template <> constexpr size_t RecordBytes<TLineRecord> = 12;
+template <> constexpr size_t RecordBytes<TGroupRecord> = 1072;
+template <> constexpr size_t RecordBytes<TNameRecord> = 520;
+
+void ReadRecord(ByteReader& r, TSkyPoint& p) {
     r.field(p.Lon);
     r.field(p.Lat);
     r.field(p.Mag);
@@ -186,13 +197,34 @@ void ReadPoint(ByteReader& r, TSkyPoint& p) {
     r.skip(7);
 }
 
-void ReadLine(ByteReader& r, TLineRecord& l) {
+void WriteRecord(ByteWriter& w, const TSkyPoint& p) {
+    w.field(p.Lon);
+    w.field(p.Lat);
+    w.field(p.Mag);
+    w.field(p.Group);
+    w.field(p.X);
+    w.field(p.Y);
+    w.field(p.Z);
+    WriteBool(w, p.Visible);
+    w.zeros(3);
+    w.field(p.Kind);
+    w.field(static_cast<uint8_t>(p.Letter));
+    w.zeros(7);
+}
+
+void ReadRecord(ByteReader& r, TLineRecord& l) {
     r.field(l.StarA);
     r.field(l.StarB);
     r.field(l.Group);
 }
 
-void ReadGroup(ByteReader& r, TGroupRecord& g) {
+void WriteRecord(ByteWriter& w, const TLineRecord& l) {
+    w.field(l.StarA);
+    w.field(l.StarB);
+    w.field(l.Group);
+}
+
+void ReadRecord(ByteReader& r, TGroupRecord& g) {
     r.field(g.Spare);
     ReadBool(r, g.HasLabel);
     r.field(g.NameCN);
@@ -208,18 +240,77 @@ void ReadGroup(ByteReader& r, TGroupRecord& g) {
     r.skip(4);
 }
 
-void ReadName(ByteReader& r, TNameRecord& n) {
+void WriteRecord(ByteWriter& w, const TGroupRecord& g) {
+    w.field(g.Spare);
+    WriteBool(w, g.HasLabel);
+    w.field(g.NameCN);
+    w.field(g.NameEN);
+    w.field(g.Text3);
+    w.field(g.MarkNameEN);
+    w.zeros(3);
+    w.field(g.RA);
+    w.field(g.Dec);
+    w.field(g.LabelX);
+    w.field(g.LabelY);
+    w.field(g.LabelCount);
+    w.zeros(4);
+}
+
+void ReadRecord(ByteReader& r, TNameRecord& n) {
     r.field(n.Star);
     r.field(n.NameCN);
     r.field(n.NameEN);
     r.field(n.Kind);
 }
 
-template <class T, size_t N, class F> void ReadBlock(ByteReader& r, T (&table)[N], F readRecord) {
-    for (size_t i = 1; i < N; ++i) readRecord(r, table[i]);
+void WriteRecord(ByteWriter& w, const TNameRecord& n) {
+    w.field(n.Star);
+    w.field(n.NameCN);
+    w.field(n.NameEN);
+    w.field(n.Kind);
+}
+
+// The nine tables in file order: Each(name, member table). A table's
+// element 0 is not in the file.
+template <class Each> void ForEachStarDataTable(Each each) {
+    each("stars", &TCorvela::Stars);
+    each("figure lines", &TCorvela::ConstLines);
+    each("constellations", &TCorvela::Constellations);
+    each("star names", &TCorvela::StarNames);
+    each("boundaries", &TCorvela::Boundaries);
+    each("deep sky", &TCorvela::DeepSky);
+    each("deep-sky names", &TCorvela::DeepSkyNames);
+    each("asterism lines", &TCorvela::AsterLines);
+    each("asterisms", &TCorvela::Asterisms);
 }
 
 } // namespace
+
+namespace star {
+
+std::vector<TStarDataBlock> StarDataBlocks() {
+    std::vector<TStarDataBlock> blocks;
+    size_t offset = 0;
+    ForEachStarDataTable([&](const char* name, auto table) {
+        using Table = std::remove_reference_t<decltype(std::declval<TCorvela&>().*table)>;
+        const size_t size = RecordBytes<std::remove_extent_t<Table>>;
+        const size_t records = std::extent_v<Table> - 1;
+        blocks.push_back({name, offset, size, records});
+        offset += size * records;
+    });
+    return blocks;
+}
+
+std::vector<uint8_t> EncodeStarData(const TCorvela& Sky) {
+    ByteWriter w;
+    ForEachStarDataTable([&](const char*, auto table) {
+        const auto& records = Sky.*table;
+        for (size_t i = 1; i < std::size(records); ++i) WriteRecord(w, records[i]);
+    });
+    return std::move(w.data());
+}
+
+} // namespace star
 
 void TCorvela::LoadStarData() {
     const char* name = "StarData.dat";
@@ -228,18 +319,13 @@ void TCorvela::LoadStarData() {
 
     // Only the catalogue's own bytes are read; anything after them is ignored.
     std::filesystem::path path = rtl::MapFileName(name);
-    std::vector<uint8_t> bytes = rtl::ReadFileStart(path, StarDataSize);
+    std::vector<uint8_t> bytes = rtl::ReadFileStart(path, star::StarDataSize);
 
     ByteReader r(bytes);
-    ReadBlock(r, Stars, ReadPoint);
-    ReadBlock(r, ConstLines, ReadLine);
-    ReadBlock(r, Constellations, ReadGroup);
-    ReadBlock(r, StarNames, ReadName);
-    ReadBlock(r, Boundaries, ReadPoint);
-    ReadBlock(r, DeepSky, ReadPoint);
-    ReadBlock(r, DeepSkyNames, ReadName);
-    ReadBlock(r, AsterLines, ReadLine);
-    ReadBlock(r, Asterisms, ReadGroup);
+    ForEachStarDataTable([&](const char*, auto table) {
+        auto& records = this->*table;
+        for (size_t i = 1; i < std::size(records); ++i) ReadRecord(r, records[i]);
+    });
 }
 
 // ---------------------------------------------------------------------------
