@@ -162,19 +162,33 @@ void TCorvela::InitSky() {
 }
 
 // ---------------------------------------------------------------------------
-// StarData.dat: each record's fields, read and written, and the order of the
-// tables, for the model's reader and the data packer's writer alike.
+// StarData.dat: each record's fields and the order of the tables, one
+// definition for the model's reader and the data packer's writer.
 
 namespace {
 
-void ReadBool(ByteReader& r, bool& b) {
+// One byte, non-zero for True; a short read leaves the flag as it was.
+void Flag(ByteReader& r, bool& b) {
     uint8_t v = b ? 1 : 0;
     if (r.field(v)) b = v != 0;
 }
 
-void WriteBool(ByteWriter& w, bool b) {
+void Flag(ByteWriter& w, bool b) {
     w.field(static_cast<uint8_t>(b ? 1 : 0));
 }
+
+// Unused bytes: skipped when read, zero when written.
+void Pad(ByteReader& r, size_t n) {
+    r.skip(n);
+}
+
+void Pad(ByteWriter& w, size_t n) {
+    w.zeros(n);
+}
+
+// A record of type T, const when written.
+template <class R, class T>
+concept RecordOf = std::is_same_v<std::remove_const_t<R>, T>;
 
 template <class T> constexpr size_t RecordBytes = 0;
 template <> constexpr size_t RecordBytes<TSkyPoint> = 64;
@@ -182,92 +196,50 @@ template <> constexpr size_t RecordBytes<TLineRecord> = 12;
 template <> constexpr size_t RecordBytes<TGroupRecord> = 1072;
 template <> constexpr size_t RecordBytes<TNameRecord> = 520;
 
-void ReadRecord(ByteReader& r, TSkyPoint& p) {
-    r.field(p.Lon);
-    r.field(p.Lat);
-    r.field(p.Mag);
-    r.field(p.Group);
-    r.field(p.X);
-    r.field(p.Y);
-    r.field(p.Z);
-    ReadBool(r, p.Visible);
-    r.skip(3);
-    r.field(p.Kind);
-    r.field(p.Letter);
-    r.skip(7);
+// Each record's fields in file order, read through a ByteReader or written
+// through a ByteWriter.
+template <class Io, RecordOf<TSkyPoint> R> void Record(Io& io, R& p) {
+    io.field(p.Lon);
+    io.field(p.Lat);
+    io.field(p.Mag);
+    io.field(p.Group);
+    io.field(p.X);
+    io.field(p.Y);
+    io.field(p.Z);
+    Flag(io, p.Visible);
+    Pad(io, 3);
+    io.field(p.Kind);
+    io.field(p.Letter);
+    Pad(io, 7);
 }
 
-void WriteRecord(ByteWriter& w, const TSkyPoint& p) {
-    w.field(p.Lon);
-    w.field(p.Lat);
-    w.field(p.Mag);
-    w.field(p.Group);
-    w.field(p.X);
-    w.field(p.Y);
-    w.field(p.Z);
-    WriteBool(w, p.Visible);
-    w.zeros(3);
-    w.field(p.Kind);
-    w.field(static_cast<uint8_t>(p.Letter));
-    w.zeros(7);
+template <class Io, RecordOf<TLineRecord> R> void Record(Io& io, R& l) {
+    io.field(l.StarA);
+    io.field(l.StarB);
+    io.field(l.Group);
 }
 
-void ReadRecord(ByteReader& r, TLineRecord& l) {
-    r.field(l.StarA);
-    r.field(l.StarB);
-    r.field(l.Group);
+template <class Io, RecordOf<TGroupRecord> R> void Record(Io& io, R& g) {
+    io.field(g.Spare);
+    Flag(io, g.HasLabel);
+    io.field(g.NameCN);
+    io.field(g.NameEN);
+    io.field(g.Text3);
+    io.field(g.MarkNameEN);
+    Pad(io, 3);
+    io.field(g.RA);
+    io.field(g.Dec);
+    io.field(g.LabelX);
+    io.field(g.LabelY);
+    io.field(g.LabelCount);
+    Pad(io, 4);
 }
 
-void WriteRecord(ByteWriter& w, const TLineRecord& l) {
-    w.field(l.StarA);
-    w.field(l.StarB);
-    w.field(l.Group);
-}
-
-void ReadRecord(ByteReader& r, TGroupRecord& g) {
-    r.field(g.Spare);
-    ReadBool(r, g.HasLabel);
-    r.field(g.NameCN);
-    r.field(g.NameEN);
-    r.field(g.Text3);
-    r.field(g.MarkNameEN);
-    r.skip(3);
-    r.field(g.RA);
-    r.field(g.Dec);
-    r.field(g.LabelX);
-    r.field(g.LabelY);
-    r.field(g.LabelCount);
-    r.skip(4);
-}
-
-void WriteRecord(ByteWriter& w, const TGroupRecord& g) {
-    w.field(g.Spare);
-    WriteBool(w, g.HasLabel);
-    w.field(g.NameCN);
-    w.field(g.NameEN);
-    w.field(g.Text3);
-    w.field(g.MarkNameEN);
-    w.zeros(3);
-    w.field(g.RA);
-    w.field(g.Dec);
-    w.field(g.LabelX);
-    w.field(g.LabelY);
-    w.field(g.LabelCount);
-    w.zeros(4);
-}
-
-void ReadRecord(ByteReader& r, TNameRecord& n) {
-    r.field(n.Star);
-    r.field(n.NameCN);
-    r.field(n.NameEN);
-    r.field(n.Kind);
-}
-
-void WriteRecord(ByteWriter& w, const TNameRecord& n) {
-    w.field(n.Star);
-    w.field(n.NameCN);
-    w.field(n.NameEN);
-    w.field(n.Kind);
+template <class Io, RecordOf<TNameRecord> R> void Record(Io& io, R& n) {
+    io.field(n.Star);
+    io.field(n.NameCN);
+    io.field(n.NameEN);
+    io.field(n.Kind);
 }
 
 // The nine tables in file order: Each(name, member table). A table's
@@ -305,7 +277,7 @@ std::vector<uint8_t> EncodeStarData(const TCorvela& Sky) {
     ByteWriter w;
     ForEachStarDataTable([&](const char*, auto table) {
         const auto& records = Sky.*table;
-        for (size_t i = 1; i < std::size(records); ++i) WriteRecord(w, records[i]);
+        for (size_t i = 1; i < std::size(records); ++i) Record(w, records[i]);
     });
     return std::move(w.data());
 }
@@ -324,7 +296,7 @@ void TCorvela::LoadStarData() {
     ByteReader r(bytes);
     ForEachStarDataTable([&](const char*, auto table) {
         auto& records = this->*table;
-        for (size_t i = 1; i < std::size(records); ++i) ReadRecord(r, records[i]);
+        for (size_t i = 1; i < std::size(records); ++i) Record(r, records[i]);
     });
 }
 
