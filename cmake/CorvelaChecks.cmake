@@ -62,6 +62,15 @@ foreach(l astro skymodel skyview_core skyview_qt)
     message(FATAL_ERROR "platform_qt links ${l}: it must build without the sky view")
   endif()
 endforeach()
+# The settings tool stands beside the sky view, not on it.
+if(TARGET settingstool)
+  corvela_reached_links(settingstool reached)
+  foreach(l skyview_core skyview_qt)
+    if(l IN_LIST reached)
+      message(FATAL_ERROR "settingstool links ${l}: it must build without the sky view")
+    endif()
+  endforeach()
+endif()
 
 # Each compiled source belongs to one target.
 function(corvela_check_sources dir)
