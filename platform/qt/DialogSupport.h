@@ -10,14 +10,18 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
 
 class QAbstractItemDelegate;
+class QAbstractItemView;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace dlg {
@@ -26,9 +30,9 @@ namespace dlg {
 QString Qs(std::string_view cp936);
 std::string Gb(const QString& text);
 
-// "宋体" with a character height of 14 pixels; the first call maps the family
-// onto the installed Chinese serif font.
-void UseDialogFont(QWidget* w);
+// "宋体" with a character height of 14 pixels unless another is given; the
+// first call maps the family onto the installed Chinese serif font.
+void UseDialogFont(QWidget* w, int pixelHeight = 14);
 
 // Moves a top-level window to the centre of its screen.
 void CentreOnScreen(QWidget* w);
@@ -80,6 +84,22 @@ double FieldNumber(const TNumberField& f, double Limit);
 // its text selected.
 void FocusField(QWidget* field);
 
+// A report list: rows of columns, one whole row selected at a time, read-only,
+// never sorted by the widget itself, the selection kept visible without the
+// focus; clickable column headers when asked.
+QTreeWidget* MakeReportList(QWidget* parent, int x, int y, int w, int h, bool clickableHeaders);
+
+// Report lists sorted by the dialog's own comparison:
+// a stable sort of the rows that keeps the selected and the current row and
+// sends no selection signals.
+using RowLess = std::function<bool(const QTreeWidgetItem*, const QTreeWidgetItem*)>;
+void SortRows(QTreeWidget* list, const RowLess& less);
+// The selection keeps its colours while the list has no focus.
+void KeepSelectionVisible(QAbstractItemView* list);
+// Scrolls the list so that the row's top stands `top` pixels below the top
+// of the list's area (as near as the list's length allows).
+void ScrollRowTo(QTreeWidget* list, QTreeWidgetItem* row, int top);
+
 // Runs an event handler; an error it raises is shown in the standard error
 // box and the program goes on. A field at fault is shown before the box and
 // keeps the focus after it.
@@ -96,6 +116,11 @@ template <class F> bool Handle(F&& f) {
     });
     if (fault) FocusField(fault);
     return ok;
+}
+
+// A slot that runs a form's handler under Handle.
+template <class Form> auto Bind(Form* form, void (Form::*handler)()) {
+    return [form, handler] { Handle([form, handler] { (form->*handler)(); }); };
 }
 
 } // namespace dlg
