@@ -3,18 +3,18 @@
 // the programs' own record code and checked again as the programs read it.
 #pragma once
 
+#include "UnitStar.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-class TCorvela;
-
 namespace skypack {
 
 using Problems = std::vector<std::string>;
 
-constexpr size_t StarDataBytes = 1028800;
+constexpr size_t StarDataBytes = star::StarDataSize;
 constexpr int32_t ConstellationTotal = 88;
 
 // Catalogue tables of `sky` from the sources (stars, figures, constellations,
@@ -23,9 +23,6 @@ constexpr int32_t ConstellationTotal = 88;
 // hold or longer than 255 bytes, a Bayer letter that does not match its
 // abbreviation, more rows than a table holds).
 void BuildCatalogue(const std::filesystem::path& sources, TCorvela& sky);
-
-// The byte image of the nine catalogue tables, in file order.
-std::vector<uint8_t> EncodeStarData(const TCorvela& sky);
 
 // Records the bundled list keeps free for the user's own cities.
 constexpr int32_t FreeCityRecords = 40;

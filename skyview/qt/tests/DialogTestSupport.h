@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Application.h"
-#include "TempFolder.h"
+#include "TestFolder.h"
 #include "TextCodec.h"
 #include "UnitAstro.h"
 #include "UnitLecture.h"
@@ -58,7 +58,7 @@ protected:
         DoneUnitLecture();
         DoneUnitStar();
     }
-    TempFolder folder;
+    testsupport::WorkFolder folder;
     ErrorBoxes errors;
 };
 
