@@ -2,7 +2,6 @@
 // mouse, and the information text of the story panel.
 #include "UnitSky.h"
 
-#include "Cursors.h"
 #include "RunTime.h"
 #include "UnitAstro.h"
 #include "UnitGlobalParm.h"
@@ -24,10 +23,6 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 
 const TButtonRecord& Button(int32_t n) {
     return SceneButtons[n >= 0 && n <= SceneCapacity ? n : 0];
-}
-
-void PlayWave(TFormSky& f, const char* name) {
-    if (f.DXWaveList1) f.DXWaveList1->Play(name);
 }
 
 // Into -pi..pi by one turn at most, as the edge angles need.
@@ -73,7 +68,7 @@ void TFormSky::FormMouseMove(int X, int Y) {
         HoverId = ObjectAtPoint(X, Y);
         HoverX = X;
         HoverY = Y;
-        if (DXDraw) DXDraw->SetCursorSlot(HoverId > 0 ? plat::crNone : plat::crDefault);
+        SetCursorSlot(HoverId > 0 ? plat::crNone : plat::crDefault);
     }
     HandleSceneEvent();
 }
@@ -124,7 +119,7 @@ void TFormSky::HandleSceneEvent() {
             RepeatTicker.Active = true;
             RepeatTicker.Command = SceneCommand;
             RepeatTicker.Period = h.RepeatPeriod;
-            PlayWave(*this, "Click");
+            PlayWave("Click");
             h.State |= bsPressed;
         }
         DoCommand(SceneCommand);
@@ -135,7 +130,7 @@ void TFormSky::HandleSceneEvent() {
         DoCommand(cmdStopRepeat);
         break;
     case seHoverEnter: {
-        PlayWave(*this, "Choose");
+        PlayWave("Choose");
         for (int32_t i = 1; i <= SceneCapacity; ++i) SceneButtons[i].State &= ~bsHover;
         if (hover > 0) h.State |= bsHover;
         const int32_t pressed = std::clamp(PressedButton, 0, SceneCapacity);
@@ -147,16 +142,16 @@ void TFormSky::HandleSceneEvent() {
         break;
     }
     case sePushPress:
-        PlayWave(*this, "Click");
+        PlayWave("Click");
         if (hover > 0) h.State |= bsPressed;
         break;
     case seToggleOn:
-        PlayWave(*this, "Click");
+        PlayWave("Click");
         if (hover > 0) h.State |= bsPressed;
         DoCommand(SceneCommand);
         break;
     case seToggleOff:
-        PlayWave(*this, "Click");
+        PlayWave("Click");
         if (hover > 0) h.State &= ~bsPressed;
         DoCommand(SceneCommand);
         break;
@@ -207,20 +202,18 @@ void TFormSky::FormKeyDown(uint16_t& Key) {
 }
 
 void TFormSky::BuildPopupMenu() {
-    if (!PopupMenu1) return;
     for (int32_t n = 1; n <= ShortcutCount; ++n) {
         const TShortcutRecord& r = PopupItems[n];
         if (r.Used <= 0) continue;
-        PopupMenu1->Add("MenuItem" + std::to_string(n), n, r.Caption.str(), r.Checked,
-                        [this](plat::PopupItem& item) { PopupItemClick(item); });
+        AddPopupItem(n, r.Caption.str(), r.Checked);
     }
 }
 
-void TFormSky::PopupItemClick(plat::PopupItem& Item) {
-    const TShortcutRecord& r = PopupItems[Item.Tag()];
+bool TFormSky::PopupItemClick(int32_t Tag) {
+    const TShortcutRecord& r = PopupItems[Tag];
     const int32_t checkStyle = r.CheckStyle;
     DoCommand(r.Command);
-    if (checkStyle == 1) Item.SetChecked(!Item.Checked());
+    return checkStyle == 1;
 }
 
 // ---- Constellation pick ---------------------------------------------------------
@@ -360,10 +353,7 @@ void TFormSky::ResetViewOptions(int32_t NewToolMode) {
     StepLineCount = 0;
     StepLabelCount = 0;
 
-    if (PopupMenu1) {
-        const int32_t flags[4] = {SelConstFlags.ShowName, SelConstFlags.ShowLines,
-                                  SelConstFlags.ShowBayer, SelConstFlags.ShowBoundary};
-        for (int i = 0; i < 4 && i < PopupMenu1->Count(); ++i)
-            PopupMenu1->Item(i).SetChecked(flags[i] == 1);
-    }
+    const int32_t flags[4] = {SelConstFlags.ShowName, SelConstFlags.ShowLines,
+                              SelConstFlags.ShowBayer, SelConstFlags.ShowBoundary};
+    for (int i = 0; i < 4 && i < PopupItemCount(); ++i) SetPopupItemChecked(i, flags[i] == 1);
 }

@@ -1,22 +1,17 @@
-// The planetarium's main form: its components and its live state. The
-// frame drawing works on the back surface alone, so it runs without a
-// window; the window, timer, input, sound and menu objects are attached by
-// the form's creation handler.
+// The planetarium's main form: its drawing components and its live state.
+// The frame drawing works on the back surface alone, so it runs without a
+// window. The window, frame timer, input, sound and popup menu are the
+// form's platform half, TFormSkyQt (skyview/qt/UnitSkyQt.h); this half
+// reaches them only through the platform calls below.
 #pragma once
 
 #include "Canvas.h"
+#include "CursorSlots.h"
 #include "PictureCollection.h"
 #include "Surface.h"
 
-#include "DirectionInput.h"
-#include "FrameTimer.h"
-#include "PopupMenu.h"
-#include "SkyWindow.h"
-#include "Sound.h"
-
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -71,10 +66,15 @@ constexpr TCommandCode cmdSelName = 1207;
 constexpr TCommandCode cmdApplyMusic = 2001;
 constexpr TCommandCode cmdProgramStep = 3002;
 
+// The direction keys or joystick as the frame tick reads them.
+struct TDirections {
+    bool Up = false, Right = false, Down = false, Left = false;
+};
+
 class TFormSky {
 public:
     TFormSky();
-    ~TFormSky();
+    virtual ~TFormSky();
     TFormSky(const TFormSky&) = delete;
     TFormSky& operator=(const TFormSky&) = delete;
 
@@ -85,15 +85,8 @@ public:
     Canvas BackCanvas{BackSurface};
     TPictureCollection DXImageList;  // "LoadImg.rxf": panel, dial and sky sprites
     TPictureCollection DXImageList1; // "Messia2.rxf": object pictures shown on hover
-    // Window, frame timer, wave list, input states, popup menu and media
-    // player: made by FormCreate (null before it, as in headless drawing).
-    // Declared window first so that it goes last.
-    std::unique_ptr<plat::SkyWindow> DXDraw;
-    std::unique_ptr<plat::FrameTimer> DXTimer1;
-    std::unique_ptr<plat::WaveList> DXWaveList1; // "Choose", "Click"
-    std::unique_ptr<plat::DirectionInput> DXInput1;
-    std::unique_ptr<plat::PopupMenu> PopupMenu1;
-    std::unique_ptr<plat::MediaPlayer> MediaPlayer1;
+    // DXDraw, DXTimer1, DXWaveList1, DXInput1, PopupMenu1 and MediaPlayer1
+    // are members of TFormSkyQt (skyview/qt/UnitSkyQt.h).
 
     // ---- Private state (all zero or false until start-up sets them) --------
     int32_t SkyHeight = 0;
@@ -138,26 +131,51 @@ public:
                                               std::string_view Name);
     std::set<std::string> ReportedPictures; // upper-cased names already reported
 
-    // ---- Start-up, frame tick and shutdown ----------------------------------
-    // Creation: window and components, cursors, pictures, layout, options,
-    // popup menu, catalogue. Each loader runs under its own error guard.
-    void FormCreate();
+    // ---- Start-up and frame tick ---------------------------------------------
+    // FormCreate, FormDestroy, DXDrawInitialize, DXDrawFinalize, AppActivate,
+    // AppDeactivate and MediaPlayer1Notify belong to TFormSkyQt.
     // Runs when the window is first shown: tickers, panel, view size, the
     // observation settings and the clock time.
     void FormShow();
-    void FormDestroy();
-    void DXDrawInitialize(); // the frame timer on
-    void DXDrawFinalize();   // and off
-    void AppActivate();
-    void AppDeactivate();
-    void UpdateMusic();
-    void MediaPlayer1Notify();
     // One frame tick: input, tickers, recompute, drawing, flip, popup.
     void DXTimer1Timer();
     // Composes the frame on the back surface (the frame drawing's DrawFrame).
     void ComposeFrame();
+
+    // ---- Platform calls ------------------------------------------------------
+    // What the form asks of its window, input, sound and menu. Without a
+    // platform half (as in headless drawing) there are none: each call does
+    // nothing, and the frame tick does not run.
+    // True once the window exists and its surface can be drawn on.
+    virtual bool WindowCanDraw() const { return false; }
     // Shows the back surface in the window.
-    void FlipBackSurface();
+    virtual void FlipBackSurface() {}
+    // The focus back on the sky view after a dialog.
+    virtual void RefocusView() {}
+    // A slot of the screen's cursor table (CursorSlots.h).
+    virtual void SetCursorSlot(int Slot) { (void)Slot; }
+    // A sound of the wave list, once, without waiting.
+    virtual void PlayWave(const char* Name) { (void)Name; }
+    // The direction keys and joystick, read afresh.
+    virtual TDirections ReadDirections() { return {}; }
+    // Starts or stops the background music as the option says.
+    virtual void UpdateMusic() {}
+    // From now on the end of the music is reported (and it starts over).
+    virtual void WatchMusicEnd() {}
+    virtual void MinimizeApp() {}
+    virtual void TerminateApp() {}
+    // The popup menu: items in order, index 0 first; clicks come back
+    // through PopupItemClick.
+    virtual void AddPopupItem(int32_t Tag, const std::string& Caption, bool Checked) {
+        (void)Tag, (void)Caption, (void)Checked;
+    }
+    virtual int PopupItemCount() const { return 0; }
+    virtual void SetPopupItemChecked(int Index, bool On) { (void)Index, (void)On; }
+    virtual void SetPopupItemCaption(int Index, const std::string& Caption) {
+        (void)Index, (void)Caption;
+    }
+    // Opens the menu at a point of the 800 x 600 view and waits until it closes.
+    virtual void ShowPopupMenu(int X, int Y) { (void)X, (void)Y; }
 
     // ---- Commands, time flow, go-to, lookup ---------------------------------
     // Every user action and ticker ends here. Unknown codes do nothing.
@@ -178,7 +196,9 @@ public:
     // Shortcut keys (virtual-key code); Key is passed on unchanged.
     void FormKeyDown(uint16_t& Key);
     void BuildPopupMenu();
-    void PopupItemClick(plat::PopupItem& Item);
+    // Runs the command of the menu item with this tag; true when the item's
+    // check mark is then to flip.
+    bool PopupItemClick(int32_t Tag);
     void PickConstellationAtMouse();
     double EdgeWindingAngle(int MX, int MY, int Index, double& RingStartY,
                             double& RingStartX) const;

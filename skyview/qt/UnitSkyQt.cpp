@@ -1,6 +1,6 @@
-// The main form's life: creation of the window and its components, the
-// show handler, activation, music, the frame tick and shutdown.
-#include "UnitSky.h"
+// The main form's platform half: creation of the window and its
+// components, activation, music, shutdown, and the platform calls.
+#include "UnitSkyQt.h"
 
 #include "Application.h"
 #include "Cursors.h"
@@ -15,13 +15,9 @@
 #include "UnitString.h"
 
 #include <QString>
-#include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <string_view>
-
-TSkyDialogs* SkyDialogs = nullptr;
 
 namespace {
 
@@ -49,7 +45,10 @@ void AddWave(plat::WaveList& list, const char* name) {
 
 } // namespace
 
-void TFormSky::FormCreate() {
+TFormSkyQt::TFormSkyQt() = default;
+TFormSkyQt::~TFormSkyQt() = default;
+
+void TFormSkyQt::FormCreate() {
     if (SkyDialogs) SkyDialogs->ShowLogo();
     FirstTick = true;
 
@@ -127,81 +126,29 @@ void TFormSky::FormCreate() {
     DXDraw->SetFullScreen(FullScreen);
 }
 
-void TFormSky::FormShow() {
-    CurrentScene = 1;
-    RoleButton = {5, 17, 18, 20, 25, 26, 21, 27, 6, 9};
-    ResetStatus();
-
-    RepeatTicker.Active = false;
-    RepeatTicker.Counter = 0;
-    RepeatTicker.Period = 1;
-    RepeatTicker.State = 1;
-
-    TStatusRecord& s = StatusStack[0];
-    s.Counter = 0;
-    s.Command = cmdTimeStep;
-    s.Period = 1;
-    s.State = 1;
-    s.Text = GetResStr(17);
-
-    ActiveStory.PanelState = 1;
-
-    // A speed of 20 or more from the options file would give a period of
-    // zero or less: the ticker always waits at least one tick.
-    const int64_t period = (20 - static_cast<int64_t>(SubtitleSpeed)) * 2;
-    ScrollTicker.Period = static_cast<int32_t>(std::clamp<int64_t>(period, 1, INT32_MAX));
-    ScrollTicker.Command = cmdScrollTick;
-
-    ViewLocked = false;
-
-    TCorvela& m = *SkyModel;
-    m.DisplayFlags = dfGround;
-    m.GroundOn = true;
-    const int32_t ground = RoleButton[9];
-    if (ground >= 1 && ground <= SceneCapacity) SceneButtons[ground].State |= bsPressed;
-
-    const int width = BackSurface.width();
-    m.ViewWidth = width;
-    m.ViewHeight = SkyHeight;
-    m.Zoom = width * 2 / 3;
-
-    m.LoadSettings();
-
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    m.Year = local.tm_year + 1900;
-    m.Month = local.tm_mon + 1;
-    m.Day = local.tm_mday;
-    m.Hour = local.tm_hour;
-    m.Minute = local.tm_min;
-
-    RecomputeRequest = true;
-}
-
-void TFormSky::FormDestroy() {
+void TFormSkyQt::FormDestroy() {
     if (DXTimer1) DXTimer1->SetEnabled(false);
     if (MediaPlayer1) MediaPlayer1->Close();
     plat::AudioDevice::Close();
 }
 
-void TFormSky::DXDrawInitialize() {
+void TFormSkyQt::DXDrawInitialize() {
     if (DXTimer1) DXTimer1->SetEnabled(true);
 }
 
-void TFormSky::DXDrawFinalize() {
+void TFormSkyQt::DXDrawFinalize() {
     if (DXTimer1) DXTimer1->SetEnabled(false);
 }
 
-void TFormSky::AppActivate() {
+void TFormSkyQt::AppActivate() {
     // Nothing to undo: the window system restores a minimised window itself.
 }
 
-void TFormSky::AppDeactivate() {
+void TFormSkyQt::AppDeactivate() {
     plat::Application::Instance().Minimize();
 }
 
-void TFormSky::UpdateMusic() {
+void TFormSkyQt::UpdateMusic() {
     if (!MediaPlayer1) return;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(kMusicFile, ec)) return;
@@ -214,7 +161,7 @@ void TFormSky::UpdateMusic() {
     }
 }
 
-void TFormSky::MediaPlayer1Notify() {
+void TFormSkyQt::MediaPlayer1Notify() {
     if (!BackgroundMusic || !MediaPlayer1) return;
     if (MediaPlayer1->Mode() == plat::MediaMode::Stopped) {
         MediaPlayer1->Play();
@@ -222,72 +169,77 @@ void TFormSky::MediaPlayer1Notify() {
     }
 }
 
-void TFormSky::DXTimer1Timer() {
-    if (!DXDraw || !DXDraw->CanDraw()) return;
-
-    if (FirstTick) {
-        FirstTick = false;
-        if (SkyDialogs) SkyDialogs->CloseLogo();
-        if (BackgroundMusic) {
-            if (MediaPlayer1) MediaPlayer1->Notify = true;
-            DoCommand(cmdApplyMusic);
-        }
-    }
-
-    if (DXInput1) {
-        DXInput1->Update();
-        if (DXInput1->Up()) DoCommand(cmdLookUp);
-        if (DXInput1->Right()) DoCommand(cmdTurnRight);
-        if (DXInput1->Down()) DoCommand(cmdLookDown);
-        if (DXInput1->Left()) DoCommand(cmdTurnLeft);
-    }
-
-    if (RepeatTicker.Active && TickTicker(RepeatTicker)) DoCommand(RepeatTicker.Command);
-    if (UseSubtitles && ScrollTicker.Active && TickTicker(ScrollTicker))
-        DoCommand(ScrollTicker.Command);
-
-    TStatusRecord& s = StatusStack[0];
-    if (s.Active && TickTicker(s)) {
-        if (s.PendingCommand > 1000) DoCommand(s.PendingCommand);
-        DoCommand(s.Command);
-        if (!ContinuousPlay) s.Active = false;
-    }
-
-    if (RecomputeRequest) {
-        SkyModel->Update();
-        RecomputeRequest = false;
-    }
-
-    ComposeFrame();
-    FlipBackSurface();
-
-    if (PopupPending) {
-        PopupPending = false;
-        if (!PopupMenu1) return;
-        if (PopupMenu1->Count() > 0) {
-            // Nothing selected (a click on empty sky): no name to show.
-            const int32_t id = SkyModel->SelectedId;
-            std::string caption;
-            if (id >= 1 && id <= ConstellationCapacity)
-                caption = std::string(rtl::Trim(SkyModel->Constellations[id].NameCN.view())) +
-                          GetResStr(23);
-            PopupMenu1->Item(0).SetCaption(caption);
-        }
-        const QRect view = DXDraw->ViewRect();
-        const QPoint inView(view.left() + SceneMouse.X * view.width() / 800,
-                            view.top() + SceneMouse.Y * view.height() / 600);
-        const QPoint screen = DXDraw->mapToGlobal(inView);
-        PopupMenu1->Popup(screen.x(), screen.y());
-    }
-}
-
-void TFormSky::ComposeFrame() {
-    DrawFrame();
-}
-
-void TFormSky::FlipBackSurface() {
+void TFormSkyQt::FlipBackSurface() {
     Surface& shown = DXDraw->BackSurface();
     std::memcpy(shown.pixels(), BackSurface.pixels(),
                 sizeof(uint32_t) * static_cast<size_t>(BackSurface.width()) * BackSurface.height());
     DXDraw->Flip();
+}
+
+bool TFormSkyQt::WindowCanDraw() const {
+    return DXDraw && DXDraw->CanDraw();
+}
+
+// The focus goes back to the sky view when a dialog closes, also where no
+// window manager hands it back.
+void TFormSkyQt::RefocusView() {
+    if (!DXDraw || !DXDraw->isVisible()) return;
+    DXDraw->raise();
+    DXDraw->activateWindow();
+}
+
+void TFormSkyQt::SetCursorSlot(int Slot) {
+    if (DXDraw) DXDraw->SetCursorSlot(Slot);
+}
+
+void TFormSkyQt::PlayWave(const char* Name) {
+    if (DXWaveList1) DXWaveList1->Play(Name);
+}
+
+TDirections TFormSkyQt::ReadDirections() {
+    if (!DXInput1) return {};
+    DXInput1->Update();
+    return {DXInput1->Up(), DXInput1->Right(), DXInput1->Down(), DXInput1->Left()};
+}
+
+void TFormSkyQt::WatchMusicEnd() {
+    if (MediaPlayer1) MediaPlayer1->Notify = true;
+}
+
+void TFormSkyQt::MinimizeApp() {
+    plat::Application::Instance().Minimize();
+}
+
+void TFormSkyQt::TerminateApp() {
+    plat::Application::Instance().Terminate();
+}
+
+void TFormSkyQt::AddPopupItem(int32_t Tag, const std::string& Caption, bool Checked) {
+    if (!PopupMenu1) return;
+    PopupMenu1->Add("MenuItem" + std::to_string(Tag), Tag, Caption, Checked,
+                    [this](plat::PopupItem& item) { PopupItemClick(item); });
+}
+
+void TFormSkyQt::PopupItemClick(plat::PopupItem& Item) {
+    if (TFormSky::PopupItemClick(Item.Tag())) Item.SetChecked(!Item.Checked());
+}
+
+int TFormSkyQt::PopupItemCount() const {
+    return PopupMenu1 ? PopupMenu1->Count() : 0;
+}
+
+void TFormSkyQt::SetPopupItemChecked(int Index, bool On) {
+    if (PopupMenu1) PopupMenu1->Item(Index).SetChecked(On);
+}
+
+void TFormSkyQt::SetPopupItemCaption(int Index, const std::string& Caption) {
+    if (PopupMenu1) PopupMenu1->Item(Index).SetCaption(Caption);
+}
+
+void TFormSkyQt::ShowPopupMenu(int X, int Y) {
+    if (!PopupMenu1 || !DXDraw) return;
+    const QRect view = DXDraw->ViewRect();
+    const QPoint inView(view.left() + X * view.width() / 800, view.top() + Y * view.height() / 600);
+    const QPoint screen = DXDraw->mapToGlobal(inView);
+    PopupMenu1->Popup(screen.x(), screen.y());
 }

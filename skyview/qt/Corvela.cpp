@@ -8,7 +8,7 @@
 #include "UnitGlobalParm.h"
 #include "UnitLecture.h"
 #include "UnitPublic.h"
-#include "UnitSky.h"
+#include "UnitSkyQt.h"
 #include "UnitStar.h"
 
 #include <QApplication>
@@ -26,21 +26,22 @@ int main(int argc, char** argv) {
     InitUnitPublic();
     InitUnitLecture();
 
-    FormSky = new TFormSky();
-    plat::Guard([] { FormSky->FormCreate(); });
+    TFormSkyQt* form = new TFormSkyQt();
+    FormSky = form;
+    plat::Guard([form] { form->FormCreate(); });
     // The dialogs, made once after the main form and kept to the end.
     TSkyDialogForms* dialogs = nullptr;
-    plat::Guard([&] { dialogs = new TSkyDialogForms(FormSky->DXDraw.get()); });
+    plat::Guard([&] { dialogs = new TSkyDialogForms(form->DXDraw.get()); });
     SkyDialogs = dialogs;
 
     int result = 0;
-    if (FormSky->DXDraw) result = app.Run(FormSky->DXDraw.get());
+    if (form->DXDraw) result = app.Run(form->DXDraw.get());
 
-    plat::Guard([] { FormSky->FormDestroy(); });
+    plat::Guard([form] { form->FormDestroy(); });
     SkyDialogs = nullptr;
     delete dialogs;
-    delete FormSky;
     FormSky = nullptr;
+    delete form;
 
     DoneUnitLecture();
     DoneUnitPublic();

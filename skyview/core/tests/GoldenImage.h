@@ -1,6 +1,7 @@
 // Reference pictures of whole frames or parts of them. The references live
-// in skyview/tests/golden; they are rewritten only on purpose: run the golden
-// tests with CORVELA_UPDATE_GOLDEN=1, then look at every picture that changed.
+// in skyview/core/tests/golden; they are rewritten only on purpose: run the
+// golden tests with CORVELA_UPDATE_GOLDEN=1, then look at every picture that
+// changed.
 #pragma once
 
 #include "PictureCollection.h"
@@ -20,11 +21,9 @@
 namespace golden {
 
 inline std::filesystem::path Dir() {
-    const char* s = std::getenv("CORVELA_SOURCE_DIR");
-    std::filesystem::path root =
-        s ? std::filesystem::path(s)
-          : std::filesystem::weakly_canonical(__FILE__).parent_path().parent_path().parent_path();
-    return root / "skyview" / "tests" / "golden";
+    if (const char* s = std::getenv("CORVELA_SOURCE_DIR"))
+        return std::filesystem::path(s) / "skyview" / "core" / "tests" / "golden";
+    return std::filesystem::weakly_canonical(__FILE__).parent_path() / "golden";
 }
 
 // A rectangle cut out of a surface; it must lie on the surface.

@@ -1,8 +1,6 @@
 // The command dispatcher, time flow, the go-to animation and object lookup.
 #include "UnitSky.h"
 
-#include "Application.h"
-#include "Cursors.h"
 #include "RunTime.h"
 #include "SkyDialogs.h"
 #include "UnitAstro.h"
@@ -56,14 +54,6 @@ void PanelButtonCentre(int32_t role, double& cx, double& cy) {
     cy = static_cast<double>(int64_t{b.Y} + p.Y + b.Height / 2);
 }
 
-// The focus goes back to the sky view when a dialog closes, also where no
-// window manager hands it back.
-void RefocusView(TFormSky& f) {
-    if (!f.DXDraw || !f.DXDraw->isVisible()) return;
-    f.DXDraw->raise();
-    f.DXDraw->activateWindow();
-}
-
 // Keeps the status ticker's running flag over a modal dialog.
 class PausedStatus {
 public:
@@ -75,10 +65,6 @@ public:
 private:
     bool saved_;
 };
-
-void SetCursorSlot(TFormSky& f, int slot) {
-    if (f.DXDraw) f.DXDraw->SetCursorSlot(slot);
-}
 
 void FlipFlag(int32_t& flag) {
     flag = flag == 0 ? 1 : 0;
@@ -150,19 +136,19 @@ void TFormSky::DoCommand(TCommandCode Code) {
         m.ViewAzimuth += s;
         if (m.ViewAzimuth > kTwoPi) m.ViewAzimuth -= kTwoPi;
         RecomputeRequest = true;
-        SetCursorSlot(*this, 3);
+        SetCursorSlot(3);
         break;
     case cmdTurnRight:
         m.ViewAzimuth -= s;
         if (m.ViewAzimuth < 0) m.ViewAzimuth += kTwoPi;
         RecomputeRequest = true;
-        SetCursorSlot(*this, 4);
+        SetCursorSlot(4);
         break;
     case cmdLookUp:
         m.ViewAltitude += s;
         if (m.ViewAltitude >= kHalfPi) m.ViewAltitude = kHalfPi;
         RecomputeRequest = true;
-        SetCursorSlot(*this, 1);
+        SetCursorSlot(1);
         break;
     case cmdLookDown:
         m.ViewAltitude -= s;
@@ -172,7 +158,7 @@ void TFormSky::DoCommand(TCommandCode Code) {
             m.ViewAltitude = -kHalfPi;
         }
         RecomputeRequest = true;
-        SetCursorSlot(*this, 2);
+        SetCursorSlot(2);
         break;
     case cmdCompass: {
         double cx, cy;
@@ -316,7 +302,7 @@ void TFormSky::DoCommand(TCommandCode Code) {
             RepeatTicker.Counter = 0;
             RepeatTicker.Command = 0;
         }
-        SetCursorSlot(*this, plat::crDefault);
+        SetCursorSlot(plat::crDefault);
         break;
 
     // Playback of the status ticker.
@@ -388,7 +374,7 @@ void TFormSky::DoCommand(TCommandCode Code) {
             PausedStatus paused;
             SkyDialogs->ShowAbout();
         }
-        RefocusView(*this);
+        RefocusView();
         break;
     case cmdSettings:
         if (!SkyDialogs) break;
@@ -399,7 +385,7 @@ void TFormSky::DoCommand(TCommandCode Code) {
                 SkyDialogs->ShowConfig();
                 RecomputeRequest = true;
             }
-            RefocusView(*this);
+            RefocusView();
             if (BackgroundMusic != music) UpdateMusic();
         }
         break;
@@ -407,7 +393,7 @@ void TFormSky::DoCommand(TCommandCode Code) {
         if (!SkyDialogs) break;
         PausedStatus paused;
         const TStarToolChoice choice = SkyDialogs->ShowStarTool(FindObject);
-        RefocusView(*this);
+        RefocusView();
         if (choice.ToolResult == 1 && !choice.ProgramName.empty()) {
             TextLanguage = 0;
             m.Language = 0;
@@ -444,15 +430,15 @@ void TFormSky::DoCommand(TCommandCode Code) {
     case cmdHelp:
         if (!SkyDialogs) break;
         SkyDialogs->ShowHelp();
-        RefocusView(*this);
+        RefocusView();
         break;
 
     // Window and music.
     case cmdMinimize:
-        plat::Application::Instance().Minimize();
+        MinimizeApp();
         break;
     case cmdExit:
-        plat::Application::Instance().Terminate();
+        TerminateApp();
         break;
     case cmdApplyMusic:
         UpdateMusic();

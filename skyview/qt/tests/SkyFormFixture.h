@@ -13,7 +13,7 @@
 #include "UnitLecture.h"
 #include "UnitPublic.h"
 #include "UnitScene2.h"
-#include "UnitSky.h"
+#include "UnitSkyQt.h"
 #include "UnitStar.h"
 
 #include <QCoreApplication>
@@ -59,7 +59,7 @@ protected:
         InitUnitLecture();
         ResetPresentation();
 
-        form_ = new TFormSky();
+        form_ = new TFormSkyQt();
         FormSky = form_;
         form_->FormCreate();
         form_->FormShow();
@@ -102,13 +102,13 @@ protected:
         InitUnitStar();
         InitUnitGlobalParm();
         Errors.clear();
-        form_ = new TFormSky();
+        form_ = new TFormSkyQt();
         FormSky = form_;
         form_->FormCreate();
         form_->FormShow();
     }
 
-    TFormSky& Form() { return *form_; }
+    TFormSkyQt& Form() { return *form_; }
     TCorvela& Sky() { return *SkyModel; }
 
     static void Pump(int ms) {
@@ -122,7 +122,7 @@ protected:
     std::optional<testsupport::InFolder> in_;
 
 private:
-    TFormSky* form_ = nullptr;
+    TFormSkyQt* form_ = nullptr;
     plat::Application::ErrorBoxHook errors_;
 };
 

@@ -8,7 +8,7 @@
 #include "UnitGlobalParm.h"
 #include "UnitLecture.h"
 #include "UnitPublic.h"
-#include "UnitSky.h"
+#include "UnitSkyQt.h"
 #include "UnitStar.h"
 
 #include <QApplication>
@@ -67,17 +67,19 @@ void StartUp() {
     InitUnitGlobalParm();
     InitUnitPublic();
     InitUnitLecture();
-    FormSky = new TFormSky();
-    FormSky->FormCreate();
-    FormSky->DXDraw->show();
-    (void)QTest::qWaitForWindowExposed(FormSky->DXDraw.get());
-    FormSky->DXTimer1Timer();
+    TFormSkyQt* form = new TFormSkyQt();
+    FormSky = form;
+    form->FormCreate();
+    form->DXDraw->show();
+    (void)QTest::qWaitForWindowExposed(form->DXDraw.get());
+    form->DXTimer1Timer();
 }
 
 void ShutDown() {
-    FormSky->FormDestroy();
-    delete FormSky;
+    TFormSkyQt* form = static_cast<TFormSkyQt*>(FormSky);
+    form->FormDestroy();
     FormSky = nullptr;
+    delete form;
     DoneUnitLecture();
     DoneUnitPublic();
     DoneUnitStar();
