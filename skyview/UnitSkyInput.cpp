@@ -366,6 +366,7 @@ void TFormSky::ResetViewOptions(int32_t NewToolMode) {
     StepMarkCount = 0;
     StepLineCount = 0;
     StepLabelCount = 0;
+    RestoreUserTimeZone();
 
     if (PopupMenu1) {
         const int32_t flags[4] = {SelConstFlags.ShowName, SelConstFlags.ShowLines,
