@@ -3,6 +3,7 @@
 #include "FilePath.h"
 #include "TextCodec.h"
 #include "UnitAstro.h"
+#include "UnitCity.h"
 #include "UnitStar.h"
 
 #include <algorithm>
@@ -113,8 +114,27 @@ int MoveToward(double& around, double& upDown, double targetAround, double targe
     return 0;
 }
 
+// The user's own time zone while a programme tells its clock times in the
+// zones of its cities.
+bool userZoneHeld = false;
+int32_t userZone = 0;
+
+// A step at a city of the list tells its clock time in that city's zone;
+// one at a typed place in the user's.
+void UseZoneOfStepPlace(int32_t city) {
+    TCorvela& m = *SkyModel;
+    if (!userZoneHeld) {
+        userZone = m.TimeZone;
+        userZoneHeld = true;
+    }
+    m.TimeZone = city >= 1 && city <= CityCount ? Cities[city].TimeZone : userZone;
+}
+
+// Aims the view at the tracked object where it stands at the model's time
+// now, not where the last frame saw it.
 void AimAtTarget() {
     TCorvela& m = *SkyModel;
+    m.Update();
     m.ViewAzimuth = static_cast<double>(Norm2Pi(AngleOf(m.TargetX, m.TargetY)));
     m.ViewAltitude = static_cast<double>(
         NormPi(AngleOf(std::sqrt(m.TargetX * m.TargetX + m.TargetY * m.TargetY), m.TargetZ)));
@@ -289,6 +309,7 @@ void TLecture::ApplyStep(int32_t N, bool Force) {
         m.ViewAzimuth = s.ViewAzimuth;
         m.ViewAltitude = s.ViewAltitude;
         m.City = s.City;
+        UseZoneOfStepPlace(s.City);
     }
     if (Force || s.ApplyDisplay) {
         m.DisplayFlags = s.DisplayFlags;
@@ -414,6 +435,12 @@ void AddTimeStep(int32_t& Year, int32_t& Month, int32_t& Day, int32_t& Hour, int
     Minute = static_cast<int32_t>(minute);
 }
 
+void RestoreUserTimeZone() {
+    if (!userZoneHeld) return;
+    SkyModel->TimeZone = userZone;
+    userZoneHeld = false;
+}
+
 void StartProgramStatus() {
     TStatusRecord& s = StatusStack[0];
     s.PendingCommand = 0;
@@ -463,6 +490,7 @@ void FillStoryFromStep(int32_t N, int32_t WidthPx, int32_t CharPx) {
 
 void InitUnitLecture() {
     if (!Lecture) Lecture = new TLecture();
+    userZoneHeld = false;
     *Lecture = TLecture();
     Lecture->Title = rtl::Utf8ToCp936("新节目");
     Lecture->LineCount = 0;

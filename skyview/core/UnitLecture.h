@@ -92,6 +92,9 @@ int MovePlaceToward(double Longitude, double Latitude);
 void AddTimeStep(int32_t& Year, int32_t& Month, int32_t& Day, int32_t& Hour, int32_t& Minute,
                  int32_t Unit, int32_t Amount);
 void StartProgramStatus();
+// Applying a step's place puts its city's time zone in force (a typed place
+// the user's own); leaving the programme gives the user's zone back.
+void RestoreUserTimeZone();
 void FillStoryFromStep(int32_t N, int32_t WidthPx, int32_t CharPx);
 
 void InitUnitLecture();

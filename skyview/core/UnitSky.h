@@ -193,8 +193,10 @@ public:
     void HandleSceneEvent();
     // Hover code at a point: 1..100 deep-sky entry, 201..210 a body, 0 none.
     int32_t ObjectAtPoint(int X, int Y) const;
-    // Shortcut keys (virtual-key code); Key is passed on unchanged.
-    void FormKeyDown(uint16_t& Key);
+    // Shortcut keys (virtual-key code); Key is passed on unchanged. A held
+    // key's repeats run its command again, except a command that opens a
+    // dialog: that runs once per press.
+    void FormKeyDown(uint16_t& Key, bool Repeat = false);
     void BuildPopupMenu();
     // Runs the command of the menu item with this tag; true when the item's
     // check mark is then to flip.

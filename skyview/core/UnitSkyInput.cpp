@@ -38,6 +38,10 @@ double Angle(double x, double y) {
     return static_cast<double>(AngleOf(x, y));
 }
 
+bool OpensDialog(TCommandCode code) {
+    return code == cmdAbout || code == cmdSettings || code == cmdStarTool || code == cmdHelp;
+}
+
 } // namespace
 
 // ---- Mouse ------------------------------------------------------------------
@@ -190,10 +194,13 @@ int32_t TFormSky::ObjectAtPoint(int X, int Y) const {
 
 // ---- Keys and popup menu ------------------------------------------------------
 
-void TFormSky::FormKeyDown(uint16_t& Key) {
+void TFormSky::FormKeyDown(uint16_t& Key, bool Repeat) {
     for (int32_t n = 1; n <= ShortcutCount; ++n) {
         const TShortcutRecord& r = ShortcutKeys[n];
         if (static_cast<int32_t>(Key) != r.Key) continue;
+        // The key may still be down when its dialog closes: its repeats
+        // would open the dialog again at once, and again after every close.
+        if (Repeat && OpensDialog(r.Command)) break;
         if (r.TargetButton >= 1 && r.TargetButton <= SceneCapacity)
             SceneButtons[r.TargetButton].State ^= r.ToggleMask;
         DoCommand(r.Command);
@@ -352,6 +359,7 @@ void TFormSky::ResetViewOptions(int32_t NewToolMode) {
     StepMarkCount = 0;
     StepLineCount = 0;
     StepLabelCount = 0;
+    RestoreUserTimeZone();
 
     const int32_t flags[4] = {SelConstFlags.ShowName, SelConstFlags.ShowLines,
                               SelConstFlags.ShowBayer, SelConstFlags.ShowBoundary};

@@ -65,7 +65,7 @@ void TFormSkyQt::FormCreate() {
         DXDrawInitialize();
     };
     DXDraw->OnFinalize = [this] { DXDrawFinalize(); };
-    DXDraw->OnKeyDown = [this](uint16_t& key) { FormKeyDown(key); };
+    DXDraw->OnKeyDown = [this](uint16_t& key, bool repeat) { FormKeyDown(key, repeat); };
     DXDraw->OnMouseDown = [this](int b, int x, int y) { FormMouseDown(b, x, y); };
     DXDraw->OnMouseMove = [this](int x, int y) { FormMouseMove(x, y); };
     DXDraw->OnMouseUp = [this](int b, int x, int y) { FormMouseUp(b, x, y); };

@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 #include "TextCodec.h"
 #include "UnitAstro.h"
+#include "UnitCity.h"
 #include "UnitLecture.h"
 #include "UnitPublic.h"
 #include "UnitStar.h"
@@ -587,21 +588,81 @@ TEST_F(Player, SeekAndContinuousPlay) {
     EXPECT_EQ(Lecture->CurrentStep, 0);
     EXPECT_EQ(SkyModel->Day, 1);
 
-    // Tracking aims the view at the target vector after a seek.
+    // Tracking aims the view after a seek at the target where it stands at
+    // the step's moment, not where the last recompute left it.
+    TCorvela& m = *SkyModel;
     Lecture->Steps[2].AutoTrack = 1;
-    SkyModel->TargetX = 0;
-    SkyModel->TargetY = 1; // due east, on the horizon
-    SkyModel->TargetZ = 0;
+    Lecture->Steps[2].TargetId = 102; // the Moon
+    m.TargetX = 0;
+    m.TargetY = 1; // due east, on the horizon
+    m.TargetZ = 0;
     Lecture->Seek(2);
     EXPECT_EQ(Lecture->CurrentStep, 2);
-    EXPECT_NEAR(SkyModel->ViewAzimuth, std::numbers::pi / 2, 1e-12);
-    EXPECT_NEAR(SkyModel->ViewAltitude, 0, 1e-12);
+    const double az = m.ViewAzimuth, alt = m.ViewAltitude;
+    EXPECT_GT(std::fabs(az - std::numbers::pi / 2), 0.2);
+    m.Update(); // as the frame of that moment sees it
+    EXPECT_NEAR(az, static_cast<double>(Norm2Pi(AngleOf(m.TargetX, m.TargetY))), 1e-9);
+    EXPECT_NEAR(std::sin(alt), m.TargetZ, 1e-9);
 
     // No steps: nothing moves.
     Install({});
     Lecture->Seek(1);
     EXPECT_EQ(Lecture->CurrentStep, 0);
     EXPECT_FALSE(Lecture->TickStep());
+}
+
+TEST_F(Player, AStepAtAListedCityTellsItsClockTimeInThatCitysZone) {
+    const int32_t savedCount = CityCount;
+    CityCount = 2;
+    Cities[1].TimeZone = 8;
+    Cities[2].TimeZone = -5;
+    TCorvela& m = *SkyModel;
+    m.TimeZone = 0; // the user's
+
+    TLectureStep beijing = Step(2025, 1, 20, 22, 0);
+    beijing.City = 1;
+    beijing.Transitions = 4; // moves on to a typed place
+    TLectureStep typed = Step(2025, 1, 20, 22, 0);
+    typed.Longitude = 100 * kDeg;
+    TLectureStep keepsPlace = Step(2025, 1, 20, 22, 0);
+    keepsPlace.City = 2; // not applied: no view, no place
+    TLectureStep york = keepsPlace;
+    york.ApplyView = 1;
+    TLectureStep unlisted = Step(2025, 1, 20, 22, 0);
+    unlisted.City = 3;
+    Install({beijing, typed, keepsPlace, york, unlisted});
+
+    struct Expect {
+        int step;
+        int32_t zone;
+    };
+    for (Expect e : {Expect{1, 8}, Expect{2, 0}, Expect{4, -5}, Expect{5, 0}, Expect{1, 8}}) {
+        SCOPED_TRACE(e.step);
+        Lecture->CurrentStep = 0;
+        Lecture->Seek(e.step);
+        EXPECT_EQ(m.TimeZone, e.zone);
+    }
+    // 22:00 in Beijing is 14:00 UT.
+    m.Update();
+    EXPECT_DOUBLE_EQ(m.DayNumber, static_cast<double>(DayNumber(2025, 1, 20, 14, 0, 0)));
+
+    // The place moving away from the city keeps the step's zone while the
+    // step is shown.
+    Lecture->TickStep();
+    EXPECT_EQ(m.City, 0);
+    EXPECT_EQ(m.TimeZone, 8);
+    // Applied by its flags, a step without its place keeps the zone in force.
+    Lecture->CurrentStep = 2;
+    Lecture->NextStep();
+    EXPECT_EQ(m.TimeZone, 8);
+
+    // Leaving the programme gives the user's zone back, once.
+    RestoreUserTimeZone();
+    EXPECT_EQ(m.TimeZone, 0);
+    m.TimeZone = 3;
+    RestoreUserTimeZone();
+    EXPECT_EQ(m.TimeZone, 3);
+    CityCount = savedCount;
 }
 
 TEST_F(Player, TimeTransitions) {

@@ -3,6 +3,8 @@
 #include "ProgrammeDriver.h"
 #include "TempFolder.h"
 #include "TextCodec.h"
+#include "UnitAstro.h"
+#include "UnitCity.h"
 #include "UnitLecture.h"
 #include "UnitPublic.h"
 #include "UnitStar.h"
@@ -34,6 +36,7 @@ bool DoubleByteOnly(std::string_view gb) {
 class SampleProgramme {
 public:
     explicit SampleProgramme(const char* utf8Name) {
+        InitUnitAstro();
         InitUnitStar();
         InitUnitLecture();
         StepHighlightCount = StepMarkCount = StepLineCount = StepLabelCount = 0;
@@ -47,14 +50,24 @@ public:
             std::filesystem::copy_file(RunFolder() / "StarData.dat", "StarData.dat");
             SkyModel->LoadStarData();
         }
+        // The programmes' city: its record tells their clock times' zone.
+        std::filesystem::copy_file(RunFolder() / "CityInfo.dat", "CityInfo.dat");
+        savedCities = CityCount;
+        CityCount = 0;
+        InitUnitCity();
+        // As a first start has it: the user's zone is 0, whatever the
+        // programme's city.
         TCorvela& m = *SkyModel;
         m.ViewWidth = 800;
         m.ViewHeight = 432;
         m.Zoom = 800 * 2 / 3;
-        m.TimeZone = 8; // a user in Beijing
         m.RotateStep = 4;
     }
-    ~SampleProgramme() { DoneUnitStar(); }
+    ~SampleProgramme() {
+        DoneUnitStar();
+        CityCount = savedCities;
+    }
+    int32_t savedCities = 0;
     TempFolder folder;
     bool found = false;
     std::string name;
@@ -110,7 +123,29 @@ void LoadsWithCatalogueStarsAndDoubleByteTexts(const std::string& name) {
     }
 }
 
+// On the screen's sky area, in front of the viewer.
+bool InView(const TSkyPoint& p) {
+    const TCorvela& m = *SkyModel;
+    const double x = m.CenterX - p.Y, y = m.CenterY + p.X;
+    return p.Visible && p.Z >= 0 && x > 0 && x < m.ViewWidth && y > 0 && y < m.ViewHeight;
+}
+
+// While a step is shown, before its transitions start, the stars it marks
+// are in view; the body it follows is in view on every tick.
+void ShowsWhatTheStepNarrates(const TLectureStep& s, bool countingDown) {
+    const TCorvela& m = *SkyModel;
+    for (int i = 0; i < s.MarkCount && countingDown; ++i) {
+        EXPECT_TRUE(InView(m.Stars[s.Marks[i].Star])) << "marked star " << s.Marks[i].Star;
+    }
+    if (s.AutoTrack && s.TargetId > 100 && s.TargetId <= 110) {
+        EXPECT_TRUE(InView(m.Bodies[s.TargetId - 100])) << "tracked body " << s.TargetId;
+    }
+}
+
 void PlaysToItsEndAndBack(const std::string& name) {
+    ASSERT_EQ(SkyModel->TimeZone, 0);
+    ASSERT_GE(CityCount, 5);
+    EXPECT_EQ(Cities[5].TimeZone, 8); // Beijing
     Lecture->LoadProgram(name);
     StartProgramStatus();
     EXPECT_EQ(StatusStack[0].Text, Lecture->Title);
@@ -124,9 +159,16 @@ void PlaysToItsEndAndBack(const std::string& name) {
     int ticks = 0;
     int last = 0;
     bool inOrder = true;
+    std::set<int> seen;
     while (ticks < 200000 && play.Tick()) {
         ++ticks;
         Recompute();
+        const int now = Lecture->CurrentStep;
+        if (now >= 1 && SkyModel->StarCount > 0 && (seen.insert(now).second || ticks % 10 == 0)) {
+            SCOPED_TRACE("step " + std::to_string(now) + ", " + std::to_string(Lecture->TicksLeft) +
+                         " ticks left");
+            ShowsWhatTheStepNarrates(Lecture->Steps[now], Lecture->TicksLeft > 0);
+        }
         if (Lecture->CurrentStep != last) {
             inOrder = inOrder && Lecture->CurrentStep == last + 1;
             last = Lecture->CurrentStep;
@@ -138,6 +180,9 @@ void PlaysToItsEndAndBack(const std::string& name) {
     EXPECT_LT(ticks, 200000) << "the programme never ended";
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(Lecture->CurrentStep, Lecture->StepCount);
+    if (SkyModel->StarCount > 0) {
+        EXPECT_EQ(seen.size(), static_cast<size_t>(Lecture->StepCount));
+    }
     // Every step shows for its ticks: the programme runs for a minute or
     // more, not for seconds or hours.
     EXPECT_GT(ticks, 30 * 30);

@@ -459,6 +459,9 @@ TEST_F(SkyCommandTest, StarToolResultsSwitchTheMode) {
     step.Day = 1;
     step.HasText = 1;
     step.Caption = "Caption";
+    step.City = 5; // Beijing, zone 8
+    ASSERT_EQ(Cities[5].TimeZone, 8);
+    Sky().TimeZone = -3;
     fs::create_directory("天文节目");
     {
         std::vector<uint8_t> bytes = lecture::WriteProgram('F', "Winter", {}, {step, step});
@@ -501,4 +504,11 @@ TEST_F(SkyCommandTest, StarToolResultsSwitchTheMode) {
     dialogs.Choice = {1, "", 0};
     Form().DoCommand(cmdStarTool);
     EXPECT_EQ(Form().ToolMode, 1);
+
+    // The programme's clock times were Beijing's; leaving it for time flow
+    // gives the user's zone back.
+    EXPECT_EQ(Sky().TimeZone, 8);
+    dialogs.Choice = {3, "", 0};
+    Form().DoCommand(cmdStarTool);
+    EXPECT_EQ(Sky().TimeZone, -3);
 }

@@ -6,12 +6,16 @@
 #include "Application.h"
 #include "Cursors.h"
 #include "RunTime.h"
+#include "SkyDialogForms.h"
 #include "TextCodec.h"
+#include "UnitConfig.h"
+#include "UnitStarTool.h"
 #include "UnitString.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -249,4 +253,56 @@ TEST_F(SkyTickTest, FirstTickStartsTheMusicOnlyWhenItsFileIsThere) {
     Form().DoCommand(cmdApplyMusic);
     EXPECT_EQ(Form().MediaPlayer1->Mode(), plat::MediaMode::NotReady);
     EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+namespace {
+
+// The program's own settings and star-tool forms, counting their openings.
+class CountingDialogs : public TSkyDialogForms {
+public:
+    using TSkyDialogForms::TSkyDialogForms;
+    void ShowConfig() override {
+        ++Opened;
+        TSkyDialogForms::ShowConfig();
+    }
+    TStarToolChoice ShowStarTool(TFindProc FindProc) override {
+        ++Opened;
+        return TSkyDialogForms::ShowStarTool(FindProc);
+    }
+    int Opened = 0;
+};
+
+} // namespace
+
+TEST_F(SkyTickTest, AKeyHeldThroughItsDialogOpensItOncePerPress) {
+    CountingDialogs forms(&Window());
+    SkyDialogs = &forms;
+    // Whichever dialog is open is closed with the mouse.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (FormConfig->isVisible()) QTest::mouseClick(FormConfig->Button2, Qt::LeftButton);
+        if (FormStarTool->isVisible()) QTest::mouseClick(FormStarTool->Button6, Qt::LeftButton);
+    });
+    closer.start();
+
+    QWindow* window = Window().windowHandle();
+    for (Qt::Key key : {Qt::Key_C, Qt::Key_V}) {
+        SCOPED_TRACE(QTest::toString(key));
+        forms.Opened = 0;
+        QTest::keyPress(window, key); // returns once the dialog is closed
+        EXPECT_EQ(forms.Opened, 1);
+        // Still held: the key goes on repeating into the sky view.
+        for (int i = 0; i < 3; ++i) {
+            QTest::simulateEvent(window, true, key, Qt::NoModifier, QString(), true);
+            Pump(30);
+        }
+        EXPECT_EQ(forms.Opened, 1);
+        QTest::keyRelease(window, key);
+        Pump(30);
+        QTest::keyClick(window, key); // a new press opens it again
+        EXPECT_EQ(forms.Opened, 2);
+    }
+    closer.stop();
+    SkyDialogs = &dialogs_;
 }
