@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     plat::Application& app = plat::Application::Instance();
     app.SetTitle("\xCC\xEC\xCE\xC4\xBD\xDA\xC4\xBF"); // 天文节目
+    plat::Application::InstallFontSubstitutes();
 
     InitUnitAstro();
     InitUnitStar();
@@ -26,12 +27,13 @@ int main(int argc, char** argv) {
     InitUnitPublic();
     InitUnitLecture();
 
+    // The splash first, for the main form's creation to show.
+    auto* dialogs = new TSkyDialogForms();
+    SkyDialogs = dialogs;
     FormSky = new TFormSky();
     plat::Guard([] { FormSky->FormCreate(); });
     // The dialogs, made once after the main form and kept to the end.
-    TSkyDialogForms* dialogs = nullptr;
-    plat::Guard([&] { dialogs = new TSkyDialogForms(FormSky->DXDraw.get()); });
-    SkyDialogs = dialogs;
+    dialogs->CreateDialogs(FormSky->DXDraw.get());
 
     int result = 0;
     if (FormSky->DXDraw) result = app.Run(FormSky->DXDraw.get());

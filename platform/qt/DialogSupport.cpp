@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -48,15 +49,28 @@ std::string Gb(const QString& text) {
     return rtl::Utf8ToCp936(text.toStdString());
 }
 
-void UseDialogFont(QWidget* w) {
+QFont FormFont(const QString& family, int pixelSize) {
     static const bool mapped = [] {
-        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
+        plat::Application::InstallFontSubstitutes();
         return true;
     }();
     (void)mapped;
-    QFont f(QStringLiteral("宋体"));
-    f.setPixelSize(14);
-    w->setFont(f);
+    QFont f(family);
+    f.setPixelSize(pixelSize);
+    // The display face is a heavy one; its stand-in is drawn bold to match.
+    if (family == QStringLiteral("华文琥珀")) f.setWeight(QFont::Black);
+    return f;
+}
+
+void UseDialogFont(QWidget* w) {
+    w->setFont(FormFont(QStringLiteral("宋体"), 14));
+}
+
+QPixmap Picture(const std::vector<uint8_t>* bytes, const std::string& name) {
+    QPixmap picture;
+    if (!bytes || !picture.loadFromData(bytes->data(), static_cast<uint>(bytes->size())))
+        throw ECorvelaError("Picture not found: " + name);
+    return picture;
 }
 
 void CentreOnScreen(QWidget* w) {

@@ -6,11 +6,15 @@
 #include "Application.h"
 
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QComboBox;
+class QFont;
 class QListWidget;
+class QPixmap;
 class QWidget;
 
 namespace dlg {
@@ -19,9 +23,18 @@ namespace dlg {
 QString Qs(std::string_view cp936);
 std::string Gb(const QString& text);
 
-// "宋体" with a character height of 14 pixels; the first call maps the family
-// onto the installed Chinese serif font.
+// A font the forms name by its Windows family ("宋体", "楷体_GB2312", "隶书",
+// "华文琥珀") with a character height in pixels, on the installed face that
+// stands in for it (see Application::InstallFontSubstitutes).
+QFont FormFont(const QString& family, int pixelSize);
+
+// "宋体" with a character height of 14 pixels.
 void UseDialogFont(QWidget* w);
+
+// A form's picture from its file bytes (PNG and the other formats Qt
+// reads); raises ECorvelaError naming the picture when the bytes are
+// missing (nullptr) or hold no picture.
+QPixmap Picture(const std::vector<uint8_t>* bytes, const std::string& name);
 
 // Moves a top-level window to the centre of its screen.
 void CentreOnScreen(QWidget* w);

@@ -1,0 +1,161 @@
+#include "HelpText.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace help {
+
+namespace {
+
+constexpr size_t kHeadingFirst = 7;  // column 8, counted from 0
+constexpr size_t kHeadingLast = 107; // one past column 107
+
+bool IsLead(uint8_t b) {
+    return b >= 0x81 && b <= 0xFE;
+}
+
+bool IsTrail(uint8_t b) {
+    return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
+
+// Bytes of the character at i: 2 for a lead byte with its trail byte, and
+// for a lead byte that ends the line (half a character); 1 otherwise.
+size_t CharLength(std::string_view s, size_t i) {
+    if (!IsLead(static_cast<uint8_t>(s[i]))) return 1;
+    if (i + 1 >= s.size()) return 2;
+    return IsTrail(static_cast<uint8_t>(s[i + 1])) ? 2 : 1;
+}
+
+// The bytes first..last (0-based, last exclusive) of s, shrunk to whole
+// characters as read from the start of s.
+std::string_view WholeCharacters(std::string_view s, size_t first, size_t last) {
+    last = std::min(last, s.size());
+    if (first >= last) return {};
+    size_t from = first, to = last;
+    for (size_t i = 0; i < last;) {
+        size_t n = CharLength(s, i);
+        if (i < first && i + n > first) from = i + n;
+        if (i < last && i + n > last) to = i;
+        i += n;
+    }
+    if (from >= to) return {};
+    return s.substr(from, to - from);
+}
+
+bool IsBlankOrControl(char c) {
+    return static_cast<uint8_t>(c) <= ' ';
+}
+
+std::string_view TrimEnd(std::string_view s) {
+    while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view Trim(std::string_view s) {
+    s = TrimEnd(s);
+    while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+} // namespace
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c != '\n' && c != '\r') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+bool IsCommentLine(std::string_view line) {
+    return !line.empty() && line[0] == '-';
+}
+
+bool IsHeadingLine(std::string_view line) {
+    if (line.size() < 4) return false;
+    static constexpr char kKey[] = "LIST";
+    for (size_t i = 0; i < 4; ++i)
+        if (std::toupper(static_cast<unsigned char>(line[i])) != kKey[i]) return false;
+    return true;
+}
+
+std::string HeadingText(std::string_view line) {
+    return std::string(TrimEnd(WholeCharacters(line, kHeadingFirst, kHeadingLast)));
+}
+
+std::string BuildContents(std::string_view help) {
+    std::string out;
+    for (std::string_view line : SplitLines(help)) {
+        if (IsCommentLine(line) || !IsHeadingLine(line)) continue;
+        out += HeadingText(line);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::vector<TContentsNode> ReadContents(std::string_view contents, std::string* error) {
+    std::vector<TContentsNode> nodes;
+    for (std::string_view line : SplitLines(contents)) {
+        int32_t level = 0;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+            line.remove_prefix(1);
+            ++level;
+        }
+        TContentsNode node;
+        node.Text = std::string(line);
+        if (!nodes.empty()) {
+            const int32_t last = static_cast<int32_t>(nodes.size()) - 1;
+            const int32_t before = nodes[last].Level;
+            if (level == before) {
+                node.Parent = nodes[last].Parent;
+            } else if (level == before + 1) {
+                node.Parent = last;
+            } else if (level < before) {
+                int32_t a = last;
+                while (nodes[a].Level > level) a = nodes[a].Parent;
+                node.Parent = nodes[a].Parent;
+            } else {
+                if (error)
+                    *error = "Invalid level (" + std::to_string(level) + ") for item \"" +
+                             node.Text + "\"";
+                return nodes;
+            }
+        }
+        node.Level = node.Parent < 0 ? 0 : nodes[node.Parent].Level + 1;
+        nodes.push_back(std::move(node));
+    }
+    if (error) error->clear();
+    return nodes;
+}
+
+std::vector<std::string> SectionText(std::string_view help, int32_t K) {
+    std::vector<std::string> lines;
+    int32_t n = 0;
+    bool inside = false;
+    for (std::string_view line : SplitLines(help)) {
+        if (IsCommentLine(line)) continue;
+        if (IsHeadingLine(line)) {
+            ++n;
+            if (n > K) break;
+            if (n == K) {
+                lines.emplace_back(Trim(HeadingText(line)));
+                lines.emplace_back();
+                inside = true;
+            }
+            continue;
+        }
+        if (inside) {
+            lines.emplace_back(line);
+            lines.emplace_back();
+        }
+    }
+    return lines;
+}
+
+} // namespace help
