@@ -80,7 +80,8 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     Button1 = new QPushButton(QStringLiteral("关闭"), this);
     Button1->setGeometry(344, 240, 75, 25);
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, [this] { dlg::Handle([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { dlg::Handle([this] { Button1Click(); }); });
 }
 
 void TFormAbout::Button1Click() {

@@ -28,8 +28,8 @@ public:
     // Shows the viewer modally; it has no buttons and closes from its frame.
     void Execute();
 
-    std::string HelpFileName;     // CP936, in the current folder
-    std::string ContentsFileName; // path on disk; empty without a temporary folder
+    std::string HelpFileName;              // CP936, in the current folder
+    std::string ContentsFileName;          // path on disk; empty without a temporary folder
     std::vector<std::string> SectionLines; // CP936, the section being shown
 
     // ---- Controls -----------------------------------------------------------

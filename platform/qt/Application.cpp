@@ -97,7 +97,7 @@ void Application::InstallFontSubstitutes() {
         const char* name;
         const char* face;
     } substitutes[] = {
-        {"宋体", song}, {"SimSun", song}, {"楷体_GB2312", kai}, {"楷体", kai},
+        {"宋体", song}, {"SimSun", song},  {"楷体_GB2312", kai}, {"楷体", kai},
         {"隶书", kai},  {"华文琥珀", hei}, {"华文琥珀", song},
     };
     for (const auto& s : substitutes)

@@ -115,8 +115,7 @@ TEST_F(ProgramForms, AboutKeyAndHelpButtonOpenTheirDialogs) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     // The shipped manual's tree, read at start-up.
     ASSERT_GT(FormHelp->TreeView1->topLevelItemCount(), 5);
-    EXPECT_EQ(FormHelp->TreeView1->topLevelItem(0)->text(0),
-              QStringLiteral("欢迎使用Qorvane天文节目"));
+    EXPECT_EQ(FormHelp->TreeView1->topLevelItem(0)->text(0), QStringLiteral("欢迎使用Qorvane"));
 
     plat::SkyWindow& w = *Form().DXDraw;
     w.show();
@@ -139,7 +138,7 @@ TEST_F(ProgramForms, AboutKeyAndHelpButtonOpenTheirDialogs) {
             QTest::mouseMove(&w, QPoint(652, 450));
             QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(652, 450));
         }));
-    EXPECT_EQ(firstText, QStringLiteral("欢迎使用Qorvane天文节目"));
+    EXPECT_EQ(firstText, QStringLiteral("欢迎使用Qorvane"));
 }
 
 } // namespace

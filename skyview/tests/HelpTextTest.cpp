@@ -63,12 +63,8 @@ TEST(HelpText, TreeFollowsTheLevelRules) {
     // The first line is at the top whatever its level; a sibling, a child,
     // a grandchild, then back up two levels.
     EXPECT_EQ(Tree("  a\r\n b\r\n\tc\r\n \td\r\ne\r\n f\r\n", &error),
-              (std::vector<Node>{{-1, 0, "a"},
-                                 {0, 1, "b"},
-                                 {0, 1, "c"},
-                                 {2, 2, "d"},
-                                 {-1, 0, "e"},
-                                 {4, 1, "f"}}));
+              (std::vector<Node>{
+                  {-1, 0, "a"}, {0, 1, "b"}, {0, 1, "c"}, {2, 2, "d"}, {-1, 0, "e"}, {4, 1, "f"}}));
     EXPECT_EQ(error, "");
     // More than one level deeper: the tree ends there, with what came before.
     EXPECT_EQ(Tree("a\r\n b\r\n   c\r\nd\r\n", &error),

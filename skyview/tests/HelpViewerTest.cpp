@@ -2,6 +2,9 @@
 // headings, the section text shown for a node, and the viewer still
 // working whatever went wrong with the manual or the contents file.
 #include "DialogTestSupport.h"
+#include "HelpText.h"
+#include "RecordIO.h"
+#include "UnitGlobalParm.h"
 #include "UnitHelp.h"
 
 #include <QApplication>
@@ -92,9 +95,9 @@ TEST_F(HelpViewer, HeadingsMakeTheTreeAndEachNodeShowsItsSection) {
     });
     auto f = Make();
     EXPECT_EQ(ErrorText(), "");
-    EXPECT_EQ(Nodes(*f), (std::vector<std::string>{"Upper and lower", "  child by a blank",
-                                                   "  child by a tab", "    grandchild",
-                                                   "last top"}));
+    EXPECT_EQ(Nodes(*f),
+              (std::vector<std::string>{"Upper and lower", "  child by a blank", "  child by a tab",
+                                        "    grandchild", "last top"}));
     // The contents file as built: leading blanks and tabs kept.
     auto contents = testsupport::ReadBytes(ContentsFile());
     EXPECT_EQ(std::string(contents.begin(), contents.end()),
@@ -106,15 +109,14 @@ TEST_F(HelpViewer, HeadingsMakeTheTreeAndEachNodeShowsItsSection) {
         EXPECT_EQ(Shown(*f), (std::vector<std::string>{"Upper and lower", "", "first text", ""}));
         // The second node: its text, the lines that only look like headings.
         f->TreeView1->setCurrentItem(Node(*f, 1));
-        EXPECT_EQ(Shown(*f), (std::vector<std::string>{"child by a blank", "",
-                                                       "LIS    not a heading", "",
-                                                       " LIST  not a heading either", "",
-                                                       "xLIST  nor this", ""}));
+        EXPECT_EQ(Shown(*f), (std::vector<std::string>{
+                                 "child by a blank", "", "LIS    not a heading", "",
+                                 " LIST  not a heading either", "", "xLIST  nor this", ""}));
         // The fourth node, two levels down: the fourth heading's section, an
         // empty line shown as two, the comment left out.
         f->TreeView1->setCurrentItem(Node(*f, 3));
-        EXPECT_EQ(Shown(*f), (std::vector<std::string>{"grandchild", "", "text of four", "", "",
-                                                       "", "  indented line", ""}));
+        EXPECT_EQ(Shown(*f), (std::vector<std::string>{"grandchild", "", "text of four", "", "", "",
+                                                       "  indented line", ""}));
         // A right click selects too.
         QTreeWidgetItem* third = Node(*f, 2);
         f->TreeView1->scrollToItem(third);
@@ -202,8 +204,7 @@ TEST_F(HelpViewer, StartUpErrorsAreReportedAndTheViewerStillWorks) {
     WriteHelp({"LIST   one", "text one", "LIST      four blanks", "LIST   three"});
     {
         auto f = Make();
-        EXPECT_NE(ErrorText().find("Invalid level (3) for item \"four blanks\""),
-                  std::string::npos)
+        EXPECT_NE(ErrorText().find("Invalid level (3) for item \"four blanks\""), std::string::npos)
             << ErrorText();
         EXPECT_EQ(Nodes(*f), (std::vector<std::string>{"one"}));
         Open(*f, [&] {
@@ -240,6 +241,36 @@ TEST_F(HelpViewer, StartUpErrorsAreReportedAndTheViewerStillWorks) {
         EXPECT_NE(ErrorText().find("帮助.txt"), std::string::npos) << ErrorText();
         EXPECT_TRUE(Nodes(*f).empty());
         Open(*f, [] {});
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The shipped manual lists the built-in shortcut keys as the key table has
+// them, so a change of the table cannot leave the manual behind.
+TEST(ShippedManual, ListsEveryDefaultShortcutKeyWithItsCaption) {
+    const char* run = std::getenv("CORVELA_RUN_DIR");
+    ASSERT_NE(run, nullptr);
+    auto bytes = rtl::ReadWholeFile(fs::path(run) / "帮助.txt");
+    const std::string manual(bytes.begin(), bytes.end());
+    std::vector<std::string> keys;
+    const std::string title = Gb("快捷键一览");
+    for (int32_t k = 1; keys.empty(); ++k) {
+        auto lines = help::SectionText(manual, k);
+        ASSERT_FALSE(lines.empty()) << "no section " << rtl::Cp936ToUtf8(title);
+        if (lines[0] == title) keys = lines;
+    }
+    InitUnitGlobalParm();
+    for (int32_t i = 1; i <= ShortcutCount; ++i) {
+        const TShortcutRecord& r = ShortcutKeys[i];
+        if (r.Used != 1) continue;
+        const std::string entry =
+            Gb("　　") + static_cast<char>(r.Key) + Gb("：") + r.Caption.str();
+        bool found = false;
+        for (const std::string& l : keys) found = found || l.rfind(entry, 0) == 0;
+        EXPECT_TRUE(found) << rtl::Cp936ToUtf8(entry);
     }
 }
 

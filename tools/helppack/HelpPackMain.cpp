@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
         std::string source(bytes.begin(), bytes.end());
         auto problems = helppack::CheckHelpSource(source);
         if (!problems.empty()) {
-            for (const auto& p : problems) std::fprintf(stderr, "helppack: %s: %s\n", argv[1], p.c_str());
+            for (const auto& p : problems)
+                std::fprintf(stderr, "helppack: %s: %s\n", argv[1], p.c_str());
             std::fprintf(stderr, "helppack: %s not written\n", argv[2]);
             return 1;
         }
