@@ -1,6 +1,7 @@
 #include "HelpText.h"
 
-#include <algorithm>
+#include "TextCodec.h"
+
 #include <cctype>
 
 namespace help {
@@ -9,38 +10,6 @@ namespace {
 
 constexpr size_t kHeadingFirst = 7;  // column 8, counted from 0
 constexpr size_t kHeadingLast = 107; // one past column 107
-
-bool IsLead(uint8_t b) {
-    return b >= 0x81 && b <= 0xFE;
-}
-
-bool IsTrail(uint8_t b) {
-    return b >= 0x40 && b <= 0xFE && b != 0x7F;
-}
-
-// Bytes of the character at i: 2 for a lead byte with its trail byte, and
-// for a lead byte that ends the line (half a character); 1 otherwise.
-size_t CharLength(std::string_view s, size_t i) {
-    if (!IsLead(static_cast<uint8_t>(s[i]))) return 1;
-    if (i + 1 >= s.size()) return 2;
-    return IsTrail(static_cast<uint8_t>(s[i + 1])) ? 2 : 1;
-}
-
-// The bytes first..last (0-based, last exclusive) of s, shrunk to whole
-// characters as read from the start of s.
-std::string_view WholeCharacters(std::string_view s, size_t first, size_t last) {
-    last = std::min(last, s.size());
-    if (first >= last) return {};
-    size_t from = first, to = last;
-    for (size_t i = 0; i < last;) {
-        size_t n = CharLength(s, i);
-        if (i < first && i + n > first) from = i + n;
-        if (i < last && i + n > last) to = i;
-        i += n;
-    }
-    if (from >= to) return {};
-    return s.substr(from, to - from);
-}
 
 bool IsBlankOrControl(char c) {
     return static_cast<uint8_t>(c) <= ' ';
@@ -86,7 +55,14 @@ bool IsHeadingLine(std::string_view line) {
 }
 
 std::string HeadingText(std::string_view line) {
-    return std::string(TrimEnd(WholeCharacters(line, kHeadingFirst, kHeadingLast)));
+    if (line.size() <= kHeadingFirst) return {};
+    // Character boundaries count from column 1: a character across column
+    // 107 and 108, or across columns 7 and 8, is dropped whole.
+    std::string_view upTo = rtl::Cp936Prefix(line, kHeadingLast);
+    size_t from = rtl::Cp936Prefix(line, kHeadingFirst).size();
+    if (from < kHeadingFirst) from += 2;
+    if (from >= upTo.size()) return {};
+    return std::string(TrimEnd(upTo.substr(from)));
 }
 
 std::string BuildContents(std::string_view help) {

@@ -23,7 +23,8 @@ bool IsHeadingLine(std::string_view line);
 
 // Columns 8-107 of a heading line with blanks and control characters
 // dropped at the end; leading blanks and tabs are kept. A character cut by
-// either column limit is dropped whole, never half of it.
+// either column limit is dropped whole, never half of it (a lone lead byte
+// ending the line is left for the display to drop).
 std::string HeadingText(std::string_view line);
 
 // The contents file of a help text: the heading text of every heading

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,7 +28,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <vector>
 
 TFormStarTool* FormStarTool = nullptr;
 
@@ -155,26 +153,7 @@ TFormStarTool::TFormStarTool(QWidget* parent) : QDialog(parent) {
     EditConstName->setReadOnly(true);
     LabelConstHint = new QLabel(TabSheet1);
     LabelConstHint->setGeometry(192, 16, 86, 17);
-    ListViewConst = new QTreeWidget(TabSheet1);
-    ListViewConst->setGeometry(8, 40, 257, 193);
-    ListViewConst->setRootIsDecorated(false);
-    ListViewConst->setItemsExpandable(false);
-    ListViewConst->setUniformRowHeights(true);
-    ListViewConst->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListViewConst->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListViewConst->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListViewConst->setSortingEnabled(false);
-    ListViewConst->header()->setSectionsClickable(true);
-    ListViewConst->header()->setStretchLastSection(false);
-    {
-        // The selection stays visible when the list loses the focus.
-        QPalette p = ListViewConst->palette();
-        p.setColor(QPalette::Inactive, QPalette::Highlight,
-                   p.color(QPalette::Active, QPalette::Highlight));
-        p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   p.color(QPalette::Active, QPalette::HighlightedText));
-        ListViewConst->setPalette(p);
-    }
+    ListViewConst = dlg::MakeReportList(TabSheet1, 8, 40, 257, 193, true);
     ListViewConst->setColumnCount(0);
     Button2 = new QPushButton(QStringLiteral("现在就找"), TabSheet1);
     Button2->setGeometry(133, 200, 73, 23);
@@ -356,26 +335,9 @@ int TFormStarTool::ListViewConstCompare(const QTreeWidgetItem* a, const QTreeWid
 
 void TFormStarTool::SortObjectList() {
     if (Filling) return;
-    QTreeWidgetItem* selected = nullptr;
-    if (!ListViewConst->selectedItems().isEmpty())
-        selected = ListViewConst->selectedItems().first();
-    QTreeWidgetItem* current = ListViewConst->currentItem();
-
-    std::vector<QTreeWidgetItem*> items;
-    items.reserve(static_cast<size_t>(ListViewConst->topLevelItemCount()));
-    while (ListViewConst->topLevelItemCount() > 0)
-        items.push_back(ListViewConst->takeTopLevelItem(0));
-    std::stable_sort(items.begin(), items.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    dlg::SortRows(ListViewConst, [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
         return ListViewConstCompare(a, b) < 0;
     });
-    QList<QTreeWidgetItem*> ordered(items.begin(), items.end());
-    ListViewConst->addTopLevelItems(ordered);
-
-    if (current) ListViewConst->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    if (selected) {
-        selected->setSelected(true);
-        ListViewConst->scrollToItem(selected);
-    }
 }
 
 void TFormStarTool::ListViewConstColumnClick(int Column) {

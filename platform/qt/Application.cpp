@@ -102,6 +102,10 @@ void Application::InstallFontSubstitutes() {
     };
     for (const auto& s : substitutes)
         QFont::insertSubstitution(QString::fromUtf8(s.name), QString::fromUtf8(s.face));
+    // The settings tool's window font: a sans face for Latin, Song for the
+    // Chinese captions.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("DejaVu Sans"), QString::fromUtf8(song)});
 }
 
 void Application::Terminate() {

@@ -42,8 +42,9 @@ public:
     void HandleApplicationState(Qt::ApplicationState state);
 
     // Maps the Windows font names the forms ask for ("宋体", "楷体_GB2312",
-    // "隶书", "华文琥珀") to the nearest installed faces (AR PL UMing, AR PL
-    // UKai, WenQuanYi Zen Hei). Once, at start-up, before any form is made.
+    // "隶书", "华文琥珀", "MS Sans Serif") to the nearest installed faces (AR
+    // PL UMing, AR PL UKai, WenQuanYi Zen Hei, DejaVu Sans). Once, at
+    // start-up, before any form is made.
     static void InstallFontSubstitutes();
 
     // Asks the program to end. The request takes effect when the event loop

@@ -6,10 +6,17 @@
 #include <QComboBox>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTreeWidget>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace dlg {
 
@@ -62,8 +69,8 @@ QFont FormFont(const QString& family, int pixelSize) {
     return f;
 }
 
-void UseDialogFont(QWidget* w) {
-    w->setFont(FormFont(QStringLiteral("宋体"), 14));
+void UseDialogFont(QWidget* w, int pixelHeight) {
+    w->setFont(FormFont(QStringLiteral("宋体"), pixelHeight));
 }
 
 QPixmap Picture(const std::vector<uint8_t>* bytes, const std::string& name) {
@@ -113,6 +120,60 @@ int IndexOf(const QComboBox* box, const std::string& cp936) {
     for (int i = 0; i < box->count(); ++i)
         if (ItemText(box, i) == cp936) return i;
     return -1;
+}
+
+QTreeWidget* MakeReportList(QWidget* parent, int x, int y, int w, int h, bool clickableHeaders) {
+    auto* list = new QTreeWidget(parent);
+    list->setGeometry(x, y, w, h);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSortingEnabled(false);
+    list->header()->setSectionsClickable(clickableHeaders);
+    list->header()->setStretchLastSection(false);
+    KeepSelectionVisible(list);
+    return list;
+}
+
+void SortRows(QTreeWidget* list, const RowLess& less) {
+    // The same rows stay selected and current: the list says nothing of the
+    // moves in between.
+    QSignalBlocker quiet(list);
+    QTreeWidgetItem* selected = nullptr;
+    if (!list->selectedItems().isEmpty()) selected = list->selectedItems().first();
+    QTreeWidgetItem* current = list->currentItem();
+
+    std::vector<QTreeWidgetItem*> items;
+    items.reserve(static_cast<size_t>(list->topLevelItemCount()));
+    while (list->topLevelItemCount() > 0) items.push_back(list->takeTopLevelItem(0));
+    std::stable_sort(items.begin(), items.end(), less);
+    list->addTopLevelItems(QList<QTreeWidgetItem*>(items.begin(), items.end()));
+
+    if (current) list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    if (selected) {
+        selected->setSelected(true);
+        list->scrollToItem(selected);
+    }
+}
+
+void KeepSelectionVisible(QAbstractItemView* list) {
+    QPalette p = list->palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
+    list->setPalette(p);
+}
+
+void ScrollRowTo(QTreeWidget* list, QTreeWidgetItem* row, int top) {
+    if (!row) return;
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->scrollToItem(row); // lays the rows out when they are new
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(bar->value() + list->visualItemRect(row).top() - top);
 }
 
 } // namespace dlg

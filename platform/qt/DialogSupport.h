@@ -7,14 +7,18 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QAbstractItemView;
 class QComboBox;
 class QFont;
 class QListWidget;
 class QPixmap;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace dlg {
@@ -28,8 +32,8 @@ std::string Gb(const QString& text);
 // stands in for it (see Application::InstallFontSubstitutes).
 QFont FormFont(const QString& family, int pixelSize);
 
-// "宋体" with a character height of 14 pixels.
-void UseDialogFont(QWidget* w);
+// "宋体" with a character height of 14 pixels unless another is given.
+void UseDialogFont(QWidget* w, int pixelHeight = 14);
 
 // A form's picture from its file bytes (PNG and the other formats Qt
 // reads); raises ECorvelaError naming the picture when the bytes are
@@ -51,10 +55,31 @@ std::string SelectedText(const QComboBox* box);
 // Index of the first entry equal to cp936, -1 when there is none.
 int IndexOf(const QComboBox* box, const std::string& cp936);
 
+// A report list: rows of columns, one whole row selected at a time, read-only,
+// never sorted by the widget itself, the selection kept visible without the
+// focus; clickable column headers when asked.
+QTreeWidget* MakeReportList(QWidget* parent, int x, int y, int w, int h, bool clickableHeaders);
+
+// Report lists sorted by the dialog's own comparison:
+// a stable sort of the rows that keeps the selected and the current row and
+// sends no selection signals.
+using RowLess = std::function<bool(const QTreeWidgetItem*, const QTreeWidgetItem*)>;
+void SortRows(QTreeWidget* list, const RowLess& less);
+// The selection keeps its colours while the list has no focus.
+void KeepSelectionVisible(QAbstractItemView* list);
+// Scrolls the list so that the row's top stands `top` pixels below the top
+// of the list's area (as near as the list's length allows).
+void ScrollRowTo(QTreeWidget* list, QTreeWidgetItem* row, int top);
+
 // Runs an event handler; an error it raises is shown in the standard error
 // box and the program goes on.
 template <class F> bool Handle(F&& f) {
     return plat::Guard(std::forward<F>(f));
+}
+
+// A slot that runs a form's handler under Handle.
+template <class Form> auto Bind(Form* form, void (Form::*handler)()) {
+    return [form, handler] { Handle([form, handler] { (form->*handler)(); }); };
 }
 
 } // namespace dlg

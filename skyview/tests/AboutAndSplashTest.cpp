@@ -78,13 +78,15 @@ protected:
         forms_.emplace();
         SkyDialogs = &*forms_;
         SkyFormTest::SetUp();
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        runtimeDir_.emplace("XDG_RUNTIME_DIR", dir_.string());
     }
     void TearDown() override {
         SkyFormTest::TearDown();
         forms_.reset();
+        runtimeDir_.reset();
     }
     std::optional<TSkyDialogForms> forms_;
+    std::optional<testsupport::ScopedEnv> runtimeDir_;
 };
 
 TEST_F(ProgramForms, SplashIsUpBeforeTheFirstTickAndGoneAfterIt) {

@@ -49,8 +49,6 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
-        // The help viewer's private temporary folder goes inside it too.
-        setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
         InitUnitAstro();
         InitUnitStar();
         star::SeedRandom(1);
@@ -61,6 +59,8 @@ protected:
         DoneUnitStar();
     }
     TempFolder folder;
+    // The help viewer's private temporary folder goes inside it too.
+    testsupport::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", folder.path().string()};
     ErrorBoxes errors;
 };
 

@@ -1,6 +1,6 @@
-// Reference pictures of whole frames or parts of them, compared pixel for
-// pixel. The references live in skyview/tests/golden; they are rewritten
-// only on purpose: run the golden tests with CORVELA_UPDATE_GOLDEN=1.
+// Reference pictures of whole frames or parts of them. The references live
+// in skyview/tests/golden; they are rewritten only on purpose: run the golden
+// tests with CORVELA_UPDATE_GOLDEN=1, then look at every picture that changed.
 #pragma once
 
 #include "PictureCollection.h"
@@ -9,11 +9,11 @@
 #include "Surface.h"
 #include "TestFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,6 +44,50 @@ inline TRxfImage Cut(const Surface& s, const TRect& r) {
 
 using testsupport::WriteBytes;
 
+// The art the frames are drawn from is painted by the toolkit at build time,
+// and its raster paths differ by a level here and there from one processor
+// to another; anything a real fault changes differs by far more.
+inline constexpr int Tolerance = 2;
+
+struct Difference {
+    int Pixels = 0; // pixels with a channel off by more than the tolerance
+    int FirstX = -1, FirstY = -1;
+    int Largest = 0; // the largest channel difference anywhere
+};
+
+// Both pictures must have the same size.
+inline Difference Compare(const TRxfImage& ref, const TRxfImage& actual) {
+    Difference d;
+    for (int y = 0; y < ref.Height; ++y)
+        for (int x = 0; x < ref.Width; ++x) {
+            const size_t i = static_cast<size_t>(y) * ref.Width + x;
+            int off = 0;
+            for (int shift : {0, 8, 16}) {
+                const int a = static_cast<int>(ref.Pixels[i] >> shift & 0xFF);
+                const int b = static_cast<int>(actual.Pixels[i] >> shift & 0xFF);
+                off = std::max(off, std::abs(a - b));
+            }
+            d.Largest = std::max(d.Largest, off);
+            if (off > Tolerance && d.Pixels++ == 0) {
+                d.FirstX = x;
+                d.FirstY = y;
+            }
+        }
+    return d;
+}
+
+inline TRxfImage Reference(const std::string& name) {
+    const std::vector<uint8_t> bytes = testsupport::ReadBytes(Dir() / (name + ".png"));
+    return rxf::DecodePng(bytes.data(), bytes.size());
+}
+
+// Where a frame that fails is written: beside the test programs in the
+// build tree (build/golden-actual/<name>.png).
+inline std::filesystem::path ActualFile(const std::string& name) {
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() /
+           "golden-actual" / (name + ".png");
+}
+
 // Compares a picture with its reference (several cut-outs side by side may make one).
 inline void Expect(const TRxfImage& actual, const std::string& name) {
     const std::filesystem::path file = Dir() / (name + ".png");
@@ -55,28 +99,21 @@ inline void Expect(const TRxfImage& actual, const std::string& name) {
     }
     ASSERT_TRUE(std::ifstream(file, std::ios::binary))
         << "no reference picture " << file << " (rebuild with CORVELA_UPDATE_GOLDEN=1)";
-    const std::vector<uint8_t> bytes = testsupport::ReadBytes(file);
-    TRxfImage ref = rxf::DecodePng(bytes.data(), bytes.size());
+    const TRxfImage ref = Reference(name);
     ASSERT_EQ(ref.Width, actual.Width) << name;
     ASSERT_EQ(ref.Height, actual.Height) << name;
-    int differing = 0, firstX = -1, firstY = -1;
-    for (int y = 0; y < ref.Height; ++y)
-        for (int x = 0; x < ref.Width; ++x) {
-            const size_t i = static_cast<size_t>(y) * ref.Width + x;
-            if ((ref.Pixels[i] & 0xFFFFFFu) != (actual.Pixels[i] & 0xFFFFFFu)) {
-                if (differing++ == 0) {
-                    firstX = x;
-                    firstY = y;
-                }
-            }
-        }
-    if (differing) {
-        const std::filesystem::path out =
-            std::filesystem::temp_directory_path() / ("golden-actual-" + name + ".png");
-        WriteBytes(out, rxf::EncodePng(actual));
-        ADD_FAILURE() << name << ": " << differing << " pixels differ, the first at (" << firstX
-                      << ", " << firstY << "); this frame was written to " << out;
+    const Difference d = Compare(ref, actual);
+    const std::filesystem::path out = ActualFile(name);
+    std::error_code ec;
+    if (d.Pixels == 0) {
+        std::filesystem::remove(out, ec); // from an earlier failing run
+        return;
     }
+    std::filesystem::create_directories(out.parent_path(), ec);
+    WriteBytes(out, rxf::EncodePng(actual));
+    ADD_FAILURE() << name << ": " << d.Pixels << " pixels differ by more than " << Tolerance
+                  << " levels (at most " << d.Largest << "), the first at (" << d.FirstX << ", "
+                  << d.FirstY << "); this frame was written to " << out;
 }
 
 inline void Expect(const Surface& s, const std::string& name) {

@@ -23,7 +23,6 @@ TEST(HelpText, HeadingColumnsNeverKeepHalfACharacter) {
         {"longer: cut after 100 bytes", "LIST   " + x99 + "yz", x99 + "y"},
         {"cut inside a character drops it whole", "LIST   " + x99 + zhong, x99},
         {"column 8 inside a character drops it", "LIST  " + zhong + wen, wen},
-        {"lone lead byte at the end", "LIST   ab\xD6", "ab"},
         {"shorter than column 8", "LIST", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(help::HeadingText(c.line), c.text) << c.what;

@@ -135,10 +135,12 @@ TEST_F(HelpViewer, HeadingsMakeTheTreeAndEachNodeShowsItsSection) {
 
 TEST_F(HelpViewer, HalfCharactersNeverReachTheScreen) {
     const std::string x99(99, 'x');
-    std::string gb = "LIST   " + x99 + "\xD6\xD0\r\n" + "text\xD6\r\n";
+    // A heading cut inside its last character, a line and a short heading
+    // ending in a lone lead byte.
+    std::string gb = "LIST   " + x99 + "\xD6\xD0\r\n" + "text\xD6\r\n" + "LIST    ab\xD6\r\n";
     testsupport::WriteBytes(folder.path() / "帮助.txt", {gb.begin(), gb.end()});
     auto f = Make();
-    EXPECT_EQ(Nodes(*f), (std::vector<std::string>{x99}));
+    EXPECT_EQ(Nodes(*f), (std::vector<std::string>{x99, "  ab"}));
     Open(*f, [&] { EXPECT_EQ(Shown(*f), (std::vector<std::string>{x99, "", "text", ""})); });
 }
 
@@ -226,15 +228,14 @@ TEST_F(HelpViewer, StartUpErrorsAreReportedAndTheViewerStillWorks) {
     // tree has the headings.
     const fs::path notAFolder = folder.path() / "file";
     testsupport::WriteBytes(notAFolder, {'x'});
-    setenv("XDG_RUNTIME_DIR", notAFolder.c_str(), 1);
     {
+        testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", notAFolder.string());
         auto f = Make();
         EXPECT_EQ(errors.messages.size(), 1u) << ErrorText();
         EXPECT_TRUE(f->ContentsFileName.empty());
         EXPECT_EQ(Nodes(*f), (std::vector<std::string>{"one", "  two"}));
     }
     // A manual that exists but cannot be read: reported, empty viewer.
-    setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
     if (geteuid() != 0) { // root reads whatever the mode says
         chmod((folder.path() / "帮助.txt").c_str(), 0);
         auto f = Make();

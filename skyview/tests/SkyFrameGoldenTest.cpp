@@ -67,13 +67,16 @@ TEST(SkyFrameGolden, SelectedConstellationWithBoundary) {
     EXPECT_TRUE(v->Errors.empty());
 }
 
-TEST(SkyFrameGolden, ProgrammeStep) {
-    auto v = MakeSkyView();
-    TCorvela& m = *SkyModel;
+namespace {
+
+const int32_t kTriangleColor = static_cast<int32_t>(RGB(255, 120, 60));
+
+// A programme step: Orion's figure and the winter triangle, marks with
+// circles, names and texts, a label.
+void SetProgrammeStep(TCorvela& m) {
     const int betelgeuse = StarByHr(2061), rigel = StarByHr(1713), sirius = StarByHr(2491),
               procyon = StarByHr(2943);
     ASSERT_TRUE(betelgeuse && rigel && sirius && procyon);
-    // Orion's figure and the winter triangle, as a programme step shows them.
     StepHighlights[0] = TStepHighlight{ConstellationNo("Ori"), 1, 1, 0, 1, 0};
     StepHighlightCount = 1;
     StepMarks[0] = TStepMark{};
@@ -91,9 +94,9 @@ TEST(SkyFrameGolden, ProgrammeStep) {
     StepMarks[2].WithText = 1;
     StepMarks[2].Text = Gb("全天最亮的恒星");
     StepMarkCount = 3;
-    StepLines[0] = TStepLine{betelgeuse, sirius, static_cast<int32_t>(RGB(255, 120, 60))};
-    StepLines[1] = TStepLine{sirius, procyon, static_cast<int32_t>(RGB(255, 120, 60))};
-    StepLines[2] = TStepLine{procyon, betelgeuse, static_cast<int32_t>(RGB(255, 120, 60))};
+    StepLines[0] = TStepLine{betelgeuse, sirius, kTriangleColor};
+    StepLines[1] = TStepLine{sirius, procyon, kTriangleColor};
+    StepLines[2] = TStepLine{procyon, betelgeuse, kTriangleColor};
     StepLineCount = 3;
     StepLabels[0] = TStepLabel{};
     StepLabels[0].Stars[0] = betelgeuse;
@@ -105,9 +108,73 @@ TEST(SkyFrameGolden, ProgrammeStep) {
     m.ViewAzimuth = Rad(22);
     m.ViewAltitude = Rad(42);
     m.Update();
+}
+
+// The brightest star in the view that nothing of the step marks, joins or
+// highlights.
+int LoneBrightStar(const TCorvela& m) {
+    int best = 0;
+    for (int i = 1; i <= m.StarCount && i <= StarCapacity; ++i) {
+        const TSkyPoint& p = m.Stars[i];
+        const int x = m.CenterX - static_cast<int>(std::lround(p.Y));
+        const int y = static_cast<int>(std::lround(p.X)) + m.CenterY;
+        if (!p.Visible || p.Z < 0 || x < 20 || y < 20 || x > m.ViewWidth - 20 ||
+            y > m.ViewHeight - 20 || p.Group == ConstellationNo("Ori"))
+            continue;
+        bool used = false;
+        for (int k = 0; k < StepMarkCount; ++k) used |= StepMarks[k].Star == i;
+        for (int k = 0; k < StepLineCount; ++k)
+            used |= StepLines[k].StarA == i || StepLines[k].StarB == i;
+        if (!used && (best == 0 || p.Mag < m.Stars[best].Mag)) best = i;
+    }
+    return best;
+}
+
+} // namespace
+
+TEST(SkyFrameGolden, ProgrammeStep) {
+    auto v = MakeSkyView();
+    SetProgrammeStep(*SkyModel);
     DrawSteadyFrame(*v->Form);
     golden::Expect(v->Form->BackSurface, "programme-step");
     EXPECT_TRUE(v->Errors.empty());
+}
+
+// The tolerance for the toolkit's rounding lets no real fault through: each
+// of these frames differs from the programme step's reference.
+TEST(SkyFrameGolden, SmallFaultsStillFail) {
+    if (const char* u = std::getenv("CORVELA_UPDATE_GOLDEN"); u && std::string(u) == "1")
+        GTEST_SKIP() << "the references are being rewritten";
+    const TRxfImage ref = golden::Reference("programme-step");
+    ASSERT_GT(ref.Width, 0);
+    const struct {
+        const char* fault;
+        void (*apply)(TCorvela&);
+    } cases[] = {
+        {"a star one pixel to the right",
+         [](TCorvela& m) {
+             const int star = LoneBrightStar(m);
+             ASSERT_GT(star, 0);
+             m.Stars[star].Y -= 1;
+         }},
+        {"the triangle four levels too green",
+         [](TCorvela&) {
+             for (int k = 0; k < StepLineCount; ++k)
+                 StepLines[k].Color = static_cast<int32_t>(RGB(255, 124, 60));
+         }},
+        {"the step's label missing", [](TCorvela&) { StepLabelCount = 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        auto v = MakeSkyView();
+        SetProgrammeStep(*SkyModel);
+        c.apply(*SkyModel);
+        DrawSteadyFrame(*v->Form);
+        const TRxfImage frame = golden::Cut(v->Form->BackSurface, TRect{0, 0, 800, 600});
+        ASSERT_EQ(frame.Width, ref.Width);
+        ASSERT_EQ(frame.Height, ref.Height);
+        EXPECT_GT(golden::Compare(ref, frame).Pixels, 0);
+    }
 }
 
 // The Moon at new, first quarter and full, and in the eclipse look: 48 x 48

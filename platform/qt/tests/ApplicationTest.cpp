@@ -222,4 +222,8 @@ TEST(Fonts, FormFontNamesFindTheirStandInFaces) {
         QFont font(QString::fromUtf8(c.name), 14);
         EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(c.face)) << c.name;
     }
+    // A sans face where there is one, else Song; never the default face.
+    QString sans = QFontInfo(QFont(QStringLiteral("MS Sans Serif"), 8)).family();
+    EXPECT_TRUE(sans == QStringLiteral("DejaVu Sans") || sans == QStringLiteral("AR PL UMing CN"))
+        << sans.toStdString();
 }
