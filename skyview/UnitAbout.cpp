@@ -48,11 +48,7 @@ QLineEdit* Address(const QString& text, QWidget* parent, int x, int y, int w) {
 } // namespace
 
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Tavrin工作室"));
-    dlg::UseDialogFont(this);
-    setFixedSize(453, 289);
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
-                   ~Qt::WindowContextHelpButtonHint);
+    dlg::SetUpDialog(this, QStringLiteral("Tavrin工作室"), 453, 289);
 
     Image1 = new QLabel(this);
     Image1->move(24, 24);

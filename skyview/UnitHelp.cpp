@@ -52,11 +52,7 @@ int AbsoluteIndex(QTreeWidget* tree, QTreeWidgetItem* node) {
 } // namespace
 
 TFormHelp::TFormHelp(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("使用说明"));
-    dlg::UseDialogFont(this);
-    setFixedSize(616, 412);
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
-                   ~Qt::WindowContextHelpButtonHint);
+    dlg::SetUpDialog(this, QStringLiteral("使用说明"), 616, 412);
 
     Panel1 = new QFrame(this);
     Panel1->setGeometry(0, 0, 616, 41);

@@ -4,6 +4,7 @@
 #include "TextCodec.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -71,6 +72,15 @@ QFont FormFont(const QString& family, int pixelSize) {
 
 void UseDialogFont(QWidget* w, int pixelHeight) {
     w->setFont(FormFont(QStringLiteral("宋体"), pixelHeight));
+}
+
+void SetUpDialog(QDialog* d, const QString& caption, int clientWidth, int clientHeight,
+                 int fontHeight) {
+    d->setWindowTitle(caption);
+    UseDialogFont(d, fontHeight);
+    d->setFixedSize(clientWidth, clientHeight);
+    d->setWindowFlags((d->windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
+                      ~Qt::WindowContextHelpButtonHint);
 }
 
 QPixmap Picture(const std::vector<uint8_t>* bytes, const std::string& name) {

@@ -14,6 +14,7 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QDialog;
 class QFont;
 class QListWidget;
 class QPixmap;
@@ -34,6 +35,11 @@ QFont FormFont(const QString& family, int pixelSize);
 
 // "宋体" with a character height of 14 pixels unless another is given.
 void UseDialogFont(QWidget* w, int pixelHeight = 14);
+
+// A dialog with a fixed border: its caption, its font ("宋体" of the given
+// character height) and its client size, with no context-help button.
+void SetUpDialog(QDialog* d, const QString& caption, int clientWidth, int clientHeight,
+                 int fontHeight = 14);
 
 // A form's picture from its file bytes (PNG and the other formats Qt
 // reads); raises ECorvelaError naming the picture when the bytes are
