@@ -35,33 +35,30 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-// Typed numbers beyond this many degrees or hours are refused like texts that
-// are no number: nothing sensible lies there, and the corrections by whole
-// turns would never finish.
-constexpr double TypedLimit = 1e6;
+// Typed numbers beyond this many degrees or hours are refused: nothing
+// sensible lies there, and the corrections by whole turns would never finish.
+constexpr int32_t TypedLimit = 1000000;
 
 // The date picker's calendar.
 const QDate PickerFirst(1601, 1, 1);
 const QDate PickerLast(9999, 12, 31);
 
-std::string TextOf(const QLineEdit* e) {
-    return dlg::Gb(e->text());
+// The record number a city box entry stands for; names may repeat.
+constexpr int RecordRole = Qt::UserRole + 1;
+
+// A drop-down list of about this many rows that scrolls, whatever the style.
+void ScrollingDropDown(QComboBox* box) {
+    box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    box->setMaxVisibleItems(20);
+    box->setItemDelegate(dlg::SpacedRows(box));
 }
 
-int32_t TypedInteger(const QLineEdit* e) {
-    std::string t = TextOf(e);
-    int32_t v = rtl::StrToInt(t);
-    if (std::abs(static_cast<double>(v)) > TypedLimit)
-        throw EConvertError("'" + t + "' is not a valid integer value");
-    return v;
+int32_t TypedInteger(QLineEdit* e, const char* name, const char* wanted) {
+    return dlg::FieldInteger({e, name, wanted}, -TypedLimit, TypedLimit);
 }
 
-double TypedNumber(const QLineEdit* e) {
-    std::string t = TextOf(e);
-    double v = rtl::StrToFloat(t);
-    if (!(std::fabs(v) <= TypedLimit))
-        throw EConvertError("'" + t + "' is not a valid floating point value");
-    return v;
+double TypedNumber(QLineEdit* e, const char* name, const char* wanted) {
+    return dlg::FieldNumber({e, name, wanted}, TypedLimit);
 }
 
 bool IsLeapYear(int64_t y) {
@@ -185,10 +182,11 @@ TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent) {
     Label(QStringLiteral("选择国家："), TabSheet2, 16, 16);
     ComboBoxCountry = new QComboBox(TabSheet2);
     ComboBoxCountry->setGeometry(96, 12, 136, 22);
+    ScrollingDropDown(ComboBoxCountry);
     Label(QStringLiteral("选择城市："), TabSheet2, 16, 48);
     ComboBoxCity = new QComboBox(TabSheet2);
     ComboBoxCity->setGeometry(96, 44, 136, 22);
-    ComboBoxCity->setMaxVisibleItems(20);
+    ScrollingDropDown(ComboBoxCity);
     Button4 = new QPushButton(QStringLiteral("取本地经纬度"), TabSheet2);
     Button4->setGeometry(272, 28, 140, 25);
     Button4->setAutoDefault(false);
@@ -312,21 +310,31 @@ void TFormConfig::FillCities() {
     ComboBoxCity->clear();
     std::string country = dlg::SelectedText(ComboBoxCountry);
     for (int32_t n = 1; n <= CityCount; ++n)
-        if (Cities[n].Country == country) dlg::AddSorted(ComboBoxCity, Cities[n].City.str());
+        if (Cities[n].Country == country)
+            ComboBoxCity->setItemData(dlg::AddSorted(ComboBoxCity, Cities[n].City.str()), n,
+                                      RecordRole);
     ComboBoxCity->setCurrentIndex(-1);
+}
+
+int TFormConfig::CityEntry(int32_t Record) const {
+    for (int i = 0; i < ComboBoxCity->count(); ++i)
+        if (ComboBoxCity->itemData(i, RecordRole).toInt() == Record) return i;
+    return -1;
+}
+
+void TFormConfig::ShowZoneSign(int32_t TimeZone) {
+    bool east = TimeZone != 0 ? TimeZone > 0 : RadioButtonEast->isChecked();
+    LabelLongSign->setText(east ? QStringLiteral("东") : QStringLiteral("西"));
 }
 
 void TFormConfig::ShowCityPlace() {
     if (CityIndex < 1 || CityIndex > CityCount) return;
     const TCityRecord& c = Cities[CityIndex];
     Filling = true;
-    if (c.Longitude >= 0) {
+    if (c.Longitude >= 0)
         RadioButtonEast->setChecked(true);
-        LabelLongSign->setText(QStringLiteral("东"));
-    } else {
+    else
         RadioButtonWest->setChecked(true);
-        LabelLongSign->setText(QStringLiteral("西"));
-    }
     EditLong->setText(dlg::Qs(dlg::AngleText(c.Longitude)));
     EditTimeZone->setText(QString::number(std::abs(static_cast<int64_t>(c.TimeZone))));
     if (c.Latitude >= 0)
@@ -334,19 +342,19 @@ void TFormConfig::ShowCityPlace() {
     else
         RadioButtonSouth->setChecked(true);
     EditLat->setText(dlg::Qs(dlg::AngleText(c.Latitude)));
+    // A city's zone need not have its longitude's sign (Spain, Tonga).
+    ShowZoneSign(c.TimeZone);
+    Shown = {c.Latitude, c.Longitude, c.TimeZone, true};
     Filling = false;
 }
 
 void TFormConfig::ShowTypedPlace(const double* Latitude, const double* Longitude,
                                  const int32_t* TimeZone) {
     if (Longitude) {
-        if (*Longitude > 0) {
+        if (*Longitude > 0)
             RadioButtonEast->setChecked(true);
-            LabelLongSign->setText(QStringLiteral("东"));
-        } else {
+        else
             RadioButtonWest->setChecked(true);
-            LabelLongSign->setText(QStringLiteral("西"));
-        }
         EditLong->setText(dlg::Qs(dlg::AngleText(*Longitude)));
     }
     if (TimeZone) EditTimeZone->setText(QString::number(std::abs(static_cast<int64_t>(*TimeZone))));
@@ -357,6 +365,11 @@ void TFormConfig::ShowTypedPlace(const double* Latitude, const double* Longitude
             RadioButtonSouth->setChecked(true);
         EditLat->setText(dlg::Qs(dlg::AngleText(*Latitude)));
     }
+    // The writes above count as edits; a whole place shown is a place kept.
+    if (Latitude && Longitude && TimeZone) {
+        Shown = {*Latitude, *Longitude, *TimeZone, true};
+        ShowZoneSign(*TimeZone);
+    }
 }
 
 void TFormConfig::ComboBoxCountryChange() {
@@ -364,14 +377,10 @@ void TFormConfig::ComboBoxCountryChange() {
 }
 
 void TFormConfig::ComboBoxCityChange() {
-    std::string country = dlg::SelectedText(ComboBoxCountry);
-    std::string city = dlg::SelectedText(ComboBoxCity);
-    CityIndex = 0;
-    for (int32_t n = 1; n <= CityCount; ++n)
-        if (Cities[n].Country == country && Cities[n].City == city) {
-            CityIndex = n;
-            break;
-        }
+    // Each entry stands for its own record, also where two cities of a
+    // country share a name.
+    int32_t n = ComboBoxCity->currentData(RecordRole).toInt();
+    CityIndex = n >= 1 && n <= CityCount ? n : 0;
     if (CityIndex > 0) ShowCityPlace();
 }
 
@@ -379,6 +388,9 @@ void TFormConfig::EditLatChange() {
     if (Filling) return;
     CityIndex = 0;
     ComboBoxCity->setCurrentIndex(-1);
+    // A place typed takes its zone's sign from its hemisphere.
+    Shown.Kept = false;
+    ShowZoneSign(0);
 }
 
 void TFormConfig::Button4Click() {
@@ -389,12 +401,16 @@ void TFormConfig::Button4Click() {
     SkyModel->ReadLocation(lat, lon, city, zone);
     if (city > 0 && city <= CityCount) {
         CityIndex = city;
-        ComboBoxCity->setCurrentIndex(dlg::IndexOf(ComboBoxCity, Cities[city].City.str()));
+        ComboBoxCity->setCurrentIndex(CityEntry(city));
         ShowCityPlace();
         return;
     }
-    // A city the list no longer has stands for the place stored with it.
-    if (city > CityCount) CityIndex = 0;
+    // A stored place without a city of the list (none, or one the list no
+    // longer has) is a typed place, even where its texts are those shown.
+    if (city != NotRead) {
+        CityIndex = 0;
+        ComboBoxCity->setCurrentIndex(-1);
+    }
     ShowTypedPlace(std::isnan(lat) ? nullptr : &lat, std::isnan(lon) ? nullptr : &lon,
                    zone == NotRead ? nullptr : &zone);
 }
@@ -502,11 +518,12 @@ void TFormConfig::FormShow() {
         const TCityRecord& c = Cities[m.City];
         ComboBoxCountry->setCurrentIndex(dlg::IndexOf(ComboBoxCountry, c.Country.str()));
         FillCities();
-        ComboBoxCity->setCurrentIndex(dlg::IndexOf(ComboBoxCity, c.City.str()));
+        ComboBoxCity->setCurrentIndex(CityEntry(m.City));
         ShowCityPlace();
     } else {
-        // A city the list no longer has stands for the place stored with it.
-        if (m.City > CityCount) CityIndex = 0;
+        // No city of the list: a city chosen in an opening that was
+        // cancelled, or one the list no longer has, is not kept.
+        CityIndex = 0;
         FillCities();
         ShowTypedPlace(&m.Latitude, &m.Longitude, &m.TimeZone);
     }
@@ -517,12 +534,12 @@ void TFormConfig::FormShow() {
 void TFormConfig::Button1Click() {
     // Every typed field is read before anything is applied: a text that is
     // no number leaves the sky model as it was and the dialog open.
-    int32_t year = TypedInteger(EditYear);
-    int32_t month = TypedInteger(EditMonth);
-    int32_t day = TypedInteger(EditDay);
-    double longitude = TypedNumber(EditLong);
-    int32_t zone = TypedInteger(EditTimeZone);
-    double latitude = TypedNumber(EditLat);
+    int32_t year = TypedInteger(EditYear, "观测日期的“年”", "整数");
+    int32_t month = TypedInteger(EditMonth, "观测日期的“月”", "整数");
+    int32_t day = TypedInteger(EditDay, "观测日期的“日”", "整数");
+    double longitude = TypedNumber(EditLong, "经度", "0～180之间的度数");
+    int32_t zone = TypedInteger(EditTimeZone, "时区", "0～12之间的整数");
+    double latitude = TypedNumber(EditLat, "纬度", "0～90之间的度数");
 
     TCorvela& m = *SkyModel;
     NormaliseDate(year, month, day);
@@ -533,22 +550,30 @@ void TFormConfig::Button1Click() {
     m.Hour = t.hour();
     m.Minute = t.minute();
 
-    double lon = longitude * Pi / 180;
-    if (!RadioButtonEast->isChecked()) {
-        lon = -lon;
-        zone = -zone;
+    if (Shown.Kept) {
+        // The place as it was shown, unedited: a city's own zone with its
+        // sign, and nothing changed by confirming again.
+        m.Longitude = Shown.Longitude;
+        m.TimeZone = Shown.TimeZone;
+        m.Latitude = Shown.Latitude;
+    } else {
+        double lon = longitude * Pi / 180;
+        if (!RadioButtonEast->isChecked()) {
+            lon = -lon;
+            zone = -zone;
+        }
+        double lat = latitude * Pi / 180;
+        if (!RadioButtonNorth->isChecked()) lat = -lat;
+        while (lon > Pi) lon -= 2 * Pi;
+        while (lon < -Pi) lon += 2 * Pi;
+        while (zone > 12) zone -= 24;
+        while (zone < -12) zone += 24;
+        if (lat > Pi / 2) lat = Pi / 2;
+        if (lat < -Pi / 2) lat = -Pi / 2;
+        m.Longitude = lon;
+        m.TimeZone = zone;
+        m.Latitude = lat;
     }
-    double lat = latitude * Pi / 180;
-    if (!RadioButtonNorth->isChecked()) lat = -lat;
-    while (lon > Pi) lon -= 2 * Pi;
-    while (lon < -Pi) lon += 2 * Pi;
-    while (zone > 12) zone -= 24;
-    while (zone < -12) zone += 24;
-    if (lat > Pi / 2) lat = Pi / 2;
-    if (lat < -Pi / 2) lat = -Pi / 2;
-    m.Longitude = lon;
-    m.TimeZone = zone;
-    m.Latitude = lat;
     m.City = CityIndex;
 
     for (const TFlagBox& f : FlagBoxes) {
@@ -565,8 +590,15 @@ void TFormConfig::Button1Click() {
 
     ApplyOtherOptions();
     if (CheckBoxSave->isChecked()) {
-        m.SaveSettings();
-        SaveConfig();
+        // The settings are in force whatever the disk says; a failed save
+        // is told as such, and the dialog closes as after any OK.
+        try {
+            m.SaveSettings();
+            SaveConfig();
+        } catch (const std::exception& e) {
+            plat::Application::Instance().ShowErrorText(
+                rtl::Utf8ToCp936("设置已经生效，但没能保存下来，下次启动时不会再用：") + e.what());
+        }
     }
     accept();
 }

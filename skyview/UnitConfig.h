@@ -113,6 +113,21 @@ private:
     // fill guard. Values given as null are left as the controls show them.
     void ShowTypedPlace(const double* Latitude, const double* Longitude, const int32_t* TimeZone);
     void SetPickerDate(int32_t Year, int32_t Month, int32_t Day);
+    // "东" or "西" before the zone: its own sign, or for zone 0 the
+    // hemisphere the radio buttons show.
+    void ShowZoneSign(int32_t TimeZone);
+    // Entry of the city box that stands for record Record, -1 for none.
+    int CityEntry(int32_t Record) const;
+
+    // The place the place controls were last filled with, from a city, the
+    // model or the stored settings. While no place control has been edited
+    // since (Kept), OK stores exactly this place and its zone.
+    struct TShownPlace {
+        double Latitude = 0, Longitude = 0;
+        int32_t TimeZone = 0;
+        bool Kept = false;
+    };
+    TShownPlace Shown;
 };
 
 // The one settings dialog, made at start-up with the other dialogs.

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <ranges>
 
 TLecture* Lecture = nullptr;
 bool TimeDone = false;
@@ -29,22 +31,18 @@ constexpr int64_t kDateLimit = lecture::DateLimit;
 
 constexpr int32_t cmdProgramStep = 3002;
 
-const std::string& Cp936(const char* utf8, std::string& cache) {
-    if (cache.empty()) cache = rtl::Utf8ToCp936(utf8);
-    return cache;
-}
+// What a refused file leaves in the player: a title and one line (UTF-8).
+struct TRefusal {
+    const char* Title;
+    const char* Line;
+};
 
-const std::string& UnknownTitle() {
-    static std::string text;
-    return Cp936("未知格式", text);
-}
-
-const std::string& UnknownMessage() {
-    static std::string text;
-    return Cp936("    您所读取的文件为未知的格式，可能为新版本《Qorvane》的天文节目格式，"
-                 "请访问Tavrin工作室网站并下载最新版本的《Qorvane》。",
-                 text);
-}
+constexpr TRefusal UnknownFormat{
+    "未知格式", "    您所读取的文件为未知的格式，可能为新版本《Qorvane》的天文节目格式，"
+                "请访问Tavrin工作室网站并下载最新版本的《Qorvane》。"};
+constexpr TRefusal TooLarge{"文件过大",
+                            "    这个天文节目文件超过64MB，不是能播放的节目文件，没有读取。"};
+constexpr TRefusal Missing{"找不到文件", "    找不到这个天文节目文件，它可能已被移走或删除。"};
 
 int32_t ClampCount(int32_t n, int32_t capacity) {
     return std::clamp(n, 0, capacity);
@@ -123,107 +121,155 @@ void AimAtTarget() {
         NormPi(AngleOf(std::sqrt(m.TargetX * m.TargetX + m.TargetY * m.TargetY), m.TargetZ)));
 }
 
-void ReadHeader(ByteReader& r, TLecture& l) {
+// Far more than any real programme (well over a thousand steps); larger files
+// are refused unread.
+constexpr uint64_t kProgramSizeLimit = uint64_t{64} << 20;
+constexpr size_t kHeaderFixed = 256 + 4; // title, line count
+constexpr size_t kLineSize = 256;
+
+// Where the parts of a programme file lie, found from its counts and its
+// size before anything of the player changes. Not Whole for an unknown
+// letter, a negative count, or a file that ends inside its header or a step.
+struct TProgramLayout {
+    bool Whole = false;
+    bool StepsFirst = false;
+    int32_t StepCount = 0, LineCount = 0;
+    uint64_t StepsAt = 0, HeaderAt = 0;
+};
+
+// Up to `length` bytes at `offset`; fewer where the file ends.
+using TReadAt = std::function<std::vector<uint8_t>(uint64_t offset, size_t length)>;
+
+TProgramLayout FindLayout(uint64_t size, const TReadAt& at) {
+    TProgramLayout l;
+    auto count = [&](uint64_t offset, int32_t& v) {
+        std::vector<uint8_t> b = at(offset, 4);
+        if (b.size() < 4) return false;
+        ByteReader(b).field(v);
+        return v >= 0;
+    };
+    std::vector<uint8_t> letter = at(0, 1);
+    if (letter.empty()) return l;
+    uint64_t end = 0;
+    if (letter[0] == 'F') {
+        l.StepsFirst = true;
+        l.StepsAt = 5;
+        if (!count(1, l.StepCount)) return l;
+        l.HeaderAt = l.StepsAt + uint64_t(l.StepCount) * LectureStepSize;
+        if (!count(l.HeaderAt + 256, l.LineCount)) return l;
+        end = l.HeaderAt + kHeaderFixed + uint64_t(l.LineCount) * kLineSize;
+    } else if (letter[0] == 'R') {
+        l.HeaderAt = 1;
+        if (!count(l.HeaderAt + 256, l.LineCount)) return l;
+        uint64_t stepCountAt = l.HeaderAt + kHeaderFixed + uint64_t(l.LineCount) * kLineSize;
+        if (!count(stepCountAt, l.StepCount)) return l;
+        l.StepsAt = stepCountAt + 4;
+        end = l.StepsAt + uint64_t(l.StepCount) * LectureStepSize;
+    } else {
+        return l;
+    }
+    l.Whole = end <= size;
+    return l;
+}
+
+// The title and the header lines the player holds (lines beyond ten are
+// passed over); false when the file gave less than the layout promised.
+bool ReadHeader(const TProgramLayout& layout, const TReadAt& at, TLecture& l) {
+    int32_t kept = ClampCount(layout.LineCount, LectureHeaderLineCapacity);
+    size_t length = kHeaderFixed + size_t(kept) * kLineSize;
+    std::vector<uint8_t> b = at(layout.HeaderAt, length);
+    if (b.size() < length) return false;
+    ByteReader r(b);
     r.field(l.Title);
-    int32_t m = l.LineCount; // an unreadable count leaves it as it was
-    r.field(m);
-    int32_t kept = ClampCount(m, LectureHeaderLineCapacity);
+    r.skip(4);
     l.LineCount = kept;
     for (int32_t i = 1; i <= kept; ++i) r.field(l.Lines[i]);
-    // Lines beyond the ten the player holds are passed over.
-    if (m > kept) r.skip(static_cast<size_t>(m - kept) * 256);
+    return true;
 }
 
-// The step count of a file, or -1 for a file to refuse. A count larger than
-// the rest of the file can hold is cut to what it can.
-int32_t ReadStepCount(ByteReader& r) {
-    int32_t n = 0;
-    r.field(n);
-    if (n < 0) return -1;
-    size_t fits = (r.remaining() + LectureStepSize - 1) / LectureStepSize;
-    if (static_cast<size_t>(n) > fits) n = static_cast<int32_t>(fits);
-    return n;
-}
-
-void SetUnknownFormat(TLecture& l) {
-    l.Title = UnknownTitle();
+void Refuse(TLecture& l, const TRefusal& why) {
+    l.Title = rtl::Utf8ToCp936(why.Title);
     l.LineCount = 1;
-    l.Lines[1] = UnknownMessage();
+    l.Lines[1] = rtl::Utf8ToCp936(why.Line);
 }
 
-void ReadSteps(ByteReader& r, TLecture& l, int32_t n) {
-    l.Steps.resize(static_cast<size_t>(n) + 1);
-    l.StepCount = n;
-    l.CurrentStep = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        lecture::ReadStep(r, l.Steps[i]);
-        lecture::SanitizeStep(l.Steps[i]);
-    }
-}
-
-// The whole programme file; nothing when there is no such file.
-std::optional<std::vector<uint8_t>> ReadProgramFile(std::string_view FileName) {
+// The file on disk, or nothing when there is none.
+std::optional<std::filesystem::path> ProgramFile(std::string_view FileName) {
     std::filesystem::path path = rtl::MapFileName(FileName);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    return rtl::ReadWholeFile(path);
+    return path;
+}
+
+uint64_t SizeOf(const std::filesystem::path& path) {
+    std::error_code ec;
+    uint64_t size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+void DropSteps(TLecture& l) {
+    l.StepCount = 0;
+    l.Steps.resize(1);
 }
 
 } // namespace
 
+// A file that is not there, too large, or not whole is refused with a title
+// and one line that say so, and no steps: the player never shows a part of
+// one programme under another's title.
 void TLecture::LoadProgram(std::string_view FileName) {
-    std::optional<std::vector<uint8_t>> bytes = ReadProgramFile(FileName);
-    if (!bytes) return;
-    ByteReader r(*bytes);
-    uint8_t letter = 0;
-    r.field(letter);
+    auto refuse = [this](const TRefusal& why) {
+        Refuse(*this, why);
+        DropSteps(*this);
+        CurrentStep = 0;
+    };
+    std::optional<std::filesystem::path> path = ProgramFile(FileName);
+    if (!path) return refuse(Missing);
+    if (SizeOf(*path) > kProgramSizeLimit) return refuse(TooLarge);
+    const std::vector<uint8_t> bytes = rtl::ReadFileStart(*path, kProgramSizeLimit);
+    TReadAt at = [&bytes](uint64_t offset, size_t length) {
+        if (offset >= bytes.size()) return std::vector<uint8_t>();
+        auto from = bytes.begin() + static_cast<ptrdiff_t>(offset);
+        return std::vector<uint8_t>(
+            from, from + static_cast<ptrdiff_t>(std::min<uint64_t>(length, bytes.size() - offset)));
+    };
+    TProgramLayout layout = FindLayout(bytes.size(), at);
+    if (!layout.Whole) return refuse(UnknownFormat);
 
-    int32_t n = -1;
-    if (letter == 'F') {
-        n = ReadStepCount(r);
-        if (n >= 0) {
-            ReadSteps(r, *this, n);
-            ReadHeader(r, *this);
-            return;
-        }
-    } else if (letter == 'R') {
-        ReadHeader(r, *this);
-        n = ReadStepCount(r);
-        if (n >= 0) {
-            ReadSteps(r, *this, n);
-            return;
-        }
+    ByteReader r(bytes);
+    r.seek(static_cast<size_t>(layout.StepsAt));
+    std::vector<TLectureStep> steps(static_cast<size_t>(layout.StepCount) + 1);
+    for (TLectureStep& s : steps | std::views::drop(1)) {
+        lecture::ReadStep(r, s);
+        lecture::SanitizeStep(s);
+        // A date the calendar lacks (month or day 0, 31 April, 24:60) is
+        // carried into the one it stands for, as the time steps carry.
+        AddTimeStep(s.Year, s.Month, s.Day, s.Hour, s.Minute, 0, 0);
     }
-    SetUnknownFormat(*this);
-    StepCount = 0;
+    ReadHeader(layout, at, *this);
+    Steps = std::move(steps);
+    StepCount = layout.StepCount;
     CurrentStep = 0;
-    Steps.resize(1);
 }
 
+// Reads the counts and the header only, never the steps; refuses what the
+// full load would refuse.
 void TLecture::LoadHeader(std::string_view FileName) {
-    std::optional<std::vector<uint8_t>> bytes = ReadProgramFile(FileName);
-    if (!bytes) return;
-    ByteReader r(*bytes);
-    uint8_t letter = 0;
-    r.field(letter);
-
-    if (letter == 'F') {
-        int32_t n = ReadStepCount(r);
-        if (n >= 0) {
-            r.skip(static_cast<size_t>(n) * LectureStepSize);
-            StepCount = 0;
-            Steps.resize(1);
-            CurrentStep = 0;
-            ReadHeader(r, *this);
-            return;
-        }
-    } else if (letter == 'R') {
-        ReadHeader(r, *this);
-        StepCount = 0;
-        Steps.resize(1);
-        return;
-    }
-    SetUnknownFormat(*this);
+    std::optional<std::filesystem::path> path = ProgramFile(FileName);
+    if (!path) return Refuse(*this, Missing);
+    uint64_t size = SizeOf(*path);
+    if (size > kProgramSizeLimit) return Refuse(*this, TooLarge);
+    TReadAt at = [&path](uint64_t offset, size_t length) {
+        return rtl::ReadFileRange(*path, offset, length);
+    };
+    TProgramLayout layout = FindLayout(size, at);
+    TLecture header;
+    if (!layout.Whole || !ReadHeader(layout, at, header)) return Refuse(*this, UnknownFormat);
+    Title = header.Title;
+    LineCount = header.LineCount;
+    Lines = header.Lines;
+    DropSteps(*this);
+    if (layout.StepsFirst) CurrentStep = 0;
 }
 
 void TLecture::ApplyStep(int32_t N, bool Force) {

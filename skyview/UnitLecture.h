@@ -70,7 +70,10 @@ public:
     int32_t CurrentStep = 0;
     int32_t TicksLeft = 0;
 
-    // FileName is CP936, as ".\天文节目\冬季星空.shw".
+    // FileName is CP936, as ".\天文节目\冬季星空.shw". A file that is not
+    // there, over 64 MB, or of another format or cut short leaves a title
+    // and a line saying so; LoadProgram then holds no steps. LoadHeader
+    // reads only the counts and the header.
     void LoadProgram(std::string_view FileName);
     void LoadHeader(std::string_view FileName);
     void ApplyStep(int32_t N, bool Force);

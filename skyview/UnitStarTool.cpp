@@ -18,10 +18,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -73,6 +75,9 @@ std::string MessierCaption(std::string_view designation) {
     return std::string(d);
 }
 
+// The preview's lines as far apart as those of the story panel.
+constexpr int kPreviewLineHeightPercent = 135;
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -99,6 +104,20 @@ UpDown::UpDown(QLineEdit* buddy, int min, int max, QWidget* parent)
     QObject::connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
     QRect g = buddy->geometry();
     setGeometry(g.right() + 1, g.top(), 16, g.height());
+    buddy->installEventFilter(this);
+}
+
+bool UpDown::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == buddy_ && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+                Step(key->key() == Qt::Key_Up ? 1 : -1);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void UpDown::Step(int delta) {
@@ -133,9 +152,10 @@ TFormStarTool::TFormStarTool(QWidget* parent) : QDialog(parent) {
     ListBox1 = new QListWidget(TabSheet3);
     ListBox1->setFixedWidth(113);
     ListBox1->setUniformItemSizes(true);
-    ListBox1->setStyleSheet(QStringLiteral("QListWidget::item { height: 14px; }"));
-    Memo1 = new QPlainTextEdit(TabSheet3);
+    ListBox1->setItemDelegate(dlg::SpacedRows(ListBox1));
+    Memo1 = new QTextEdit(TabSheet3);
     Memo1->setReadOnly(true);
+    Memo1->setAcceptRichText(false);
     programmes->addWidget(ListBox1);
     programmes->addWidget(Memo1);
     PageControl1->addTab(TabSheet3, QStringLiteral("天文节目状态"));
@@ -150,6 +170,7 @@ TFormStarTool::TFormStarTool(QWidget* parent) : QDialog(parent) {
     LabelConstHint = new QLabel(TabSheet1);
     LabelConstHint->setGeometry(192, 16, 86, 17);
     ListViewConst = dlg::MakeReportList(TabSheet1, 8, 40, 257, 193, true);
+    ListViewConst->setItemDelegate(dlg::SpacedRows(ListViewConst));
     ListViewConst->setColumnCount(0);
     Button2 = new QPushButton(QStringLiteral("现在就找"), TabSheet1);
     Button2->setGeometry(133, 200, 73, 23);
@@ -297,8 +318,6 @@ void TFormStarTool::FillObjectList() {
     ListViewConst->clear();
     ListViewConst->setColumnCount(2);
     ListViewConst->setHeaderLabels({QStringLiteral("星座"), QStringLiteral("英文")});
-    ListViewConst->setColumnWidth(0, 70);
-    ListViewConst->setColumnWidth(1, 160);
 
     const TCorvela& m = *SkyModel;
     for (int32_t n = ConstellationFirst; n <= ConstellationLast; ++n)
@@ -317,6 +336,13 @@ void TFormStarTool::FillObjectList() {
     }
     Filling = false;
     SortObjectList();
+    // Wide enough for the longest names, within the designed total width
+    // when the names allow.
+    ListViewConst->resizeColumnToContents(0);
+    ListViewConst->resizeColumnToContents(1);
+    int first = std::max(70, ListViewConst->columnWidth(0));
+    ListViewConst->setColumnWidth(0, first);
+    ListViewConst->setColumnWidth(1, std::max(70 + 160 - first, ListViewConst->columnWidth(1)));
 }
 
 int TFormStarTool::ListViewConstCompare(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const {
@@ -428,14 +454,20 @@ void TFormStarTool::ListBox1Click() {
     QList<QListWidgetItem*> sel = ListBox1->selectedItems();
     if (sel.isEmpty() || !Lecture) return;
     ProgramName = dlg::ItemText(ListBox1, ListBox1->row(sel.first())) + ".shw";
-    Lecture->LoadHeader(Cp(".\\天文节目\\") + ProgramName);
+    // Cleared first: a file that cannot be read leaves no other's preview.
     Memo1->clear();
+    Lecture->LoadHeader(Cp(".\\天文节目\\") + ProgramName);
     QStringList lines;
     lines << dlg::Qs(Lecture->Title.view()) << QString();
     int count = std::clamp<int32_t>(Lecture->LineCount, 0, LectureHeaderLineCapacity);
     for (int i = 1; i <= count; ++i) lines << dlg::Qs(Lecture->Lines[i].view());
     lines << QString() << dlg::Qs(Lecture->Author.view());
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    QTextBlockFormat spaced;
+    spaced.setLineHeight(kPreviewLineHeightPercent, QTextBlockFormat::ProportionalHeight);
+    QTextCursor all(Memo1->document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(spaced);
 }
 
 void TFormStarTool::FormShow() {
@@ -481,7 +513,8 @@ void TFormStarTool::Button1Click() {
                 TimeStepUnit = 2;
             else if (RadioButtonYear->isChecked())
                 TimeStepUnit = 3;
-            TimeStepAmount = rtl::StrToInt(dlg::Gb(EditUnit->text()));
+            // Any amount is taken as typed; the arrows keep to 1..10000.
+            TimeStepAmount = dlg::FieldInteger({EditUnit, "时间单位", "1～10000之间的整数"});
         }
     }
     accept();

@@ -16,10 +16,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTextEdit;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -27,12 +27,16 @@ class QTreeWidgetItem;
 namespace dlg {
 
 // Up and down arrows that step the decimal number in their edit box within
-// Min..Max, without wrapping and without thousands separators.
+// Min..Max, without wrapping and without thousands separators; the Up and
+// Down keys in the box step it too.
 class UpDown : public QWidget {
 public:
     UpDown(QLineEdit* buddy, int min, int max, QWidget* parent);
     void Step(int delta);
     int Position() const { return position_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QLineEdit* buddy_;
@@ -65,7 +69,7 @@ public:
     QTabWidget* PageControl1;
     QWidget* TabSheet3; // programmes
     QListWidget* ListBox1;
-    QPlainTextEdit* Memo1;
+    QTextEdit* Memo1;
     QWidget* TabSheet1; // objects and time
     QRadioButton* RadioButtonMove;
     QLineEdit* EditConstName;

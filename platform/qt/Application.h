@@ -106,6 +106,11 @@ private:
 // with a period the way the standard box ends it.
 QString ErrorBoxText(const std::string& cp936);
 
+// Top left of a box that covers nothing of keep: below it, else above, right
+// or left of it, within the screen; where none has room, below it, as far as
+// the screen allows.
+QPoint PlaceClearOf(const QRect& keep, const QSize& box, const QRect& screen);
+
 // Runs f; an error it raises is shown in the standard error box and the
 // program goes on. Returns false when f raised.
 template <class F> bool Guard(F&& f) {

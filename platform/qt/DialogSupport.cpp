@@ -8,15 +8,20 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace dlg {
@@ -47,7 +52,102 @@ template <class TextAt> int SortedPosition(int count, const std::string& text, T
     return lo;
 }
 
+// Longer texts are cut in the message.
+constexpr qsizetype kQuotedChars = 24;
+
+std::string Quoted(const QString& text) {
+    QString t = text.size() > kQuotedChars ? text.left(kQuotedChars) + u'…' : text;
+    return Gb(QStringLiteral("“") + t + QStringLiteral("”"));
+}
+
+[[noreturn]] void Refuse(const TNumberField& f, const std::string& why) {
+    throw EFieldError(rtl::Utf8ToCp936(std::string(f.Name) + "须填写" + f.Wanted + "，") + why +
+                          rtl::Utf8ToCp936("。"),
+                      f.Edit);
+}
+
+[[noreturn]] void RefuseText(const TNumberField& f, const char* kind) {
+    QString text = f.Edit->text();
+    if (text.trimmed().isEmpty()) Refuse(f, rtl::Utf8ToCp936("不能空着"));
+    Refuse(f, Quoted(text) + rtl::Utf8ToCp936(kind));
+}
+
+[[noreturn]] void RefuseSize(const TNumberField& f) {
+    Refuse(f, Quoted(f.Edit->text()) + rtl::Utf8ToCp936("超出范围"));
+}
+
+// Written as the field's kind of number, only too large for it.
+bool IntegerTooLarge(std::string_view t) {
+    t = rtl::TrimLeft(t);
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool NumberTooLarge(std::string_view t) {
+    t = rtl::Trim(t);
+    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    double v;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    return ec == std::errc::result_out_of_range && end == t.data() + t.size();
+}
+
+// The field's text by parse; a text it refuses is told as too large when it
+// is written as a number, else as what it is not (kind).
+template <class Parse>
+auto Read(const TNumberField& f, Parse parse, bool (*tooLarge)(std::string_view),
+          const char* kind) {
+    std::string t = Gb(f.Edit->text());
+    try {
+        return parse(t);
+    } catch (const EConvertError&) {
+        if (tooLarge(t)) RefuseSize(f);
+        RefuseText(f, kind);
+    }
+}
+
+class RowSpacing : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(std::max(s.height(), option.fontMetrics.height() + kRowGap));
+        return s;
+    }
+
+private:
+    static constexpr int kRowGap = 6;
+};
+
 } // namespace
+
+QAbstractItemDelegate* SpacedRows(QObject* parent) {
+    return new RowSpacing(parent);
+}
+
+EFieldError::EFieldError(const std::string& message, QWidget* field)
+    : EConvertError(message), field_(field) {}
+
+int32_t FieldInteger(const TNumberField& f, int64_t Min, int64_t Max) {
+    int32_t v = Read(f, rtl::StrToInt, IntegerTooLarge, "不是整数");
+    if (v < Min || v > Max) RefuseSize(f);
+    return v;
+}
+
+double FieldNumber(const TNumberField& f, double Limit) {
+    double v = Read(f, rtl::StrToFloat, NumberTooLarge, "不是数");
+    if (!(std::fabs(v) <= Limit)) RefuseSize(f);
+    return v;
+}
+
+void FocusField(QWidget* field) {
+    if (!field) return;
+    for (QWidget* w = field->parentWidget(); w; w = w->parentWidget())
+        if (auto* pages = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(field)) pages->setCurrentIndex(i);
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+}
 
 QString Qs(std::string_view cp936) {
     return QString::fromStdString(rtl::Cp936ToUtf8(cp936));

@@ -5,6 +5,7 @@
 #include "UnitGlobalParm.h"
 #include "UnitPublic.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,9 +17,13 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
 using namespace dlgtest;
 
@@ -100,6 +105,27 @@ TEST_F(ConfigDialog, LooksAsDesignedAndOpensOnTheOtherOptions) {
     Click(dialog->Button2);
     Open();
     EXPECT_EQ(dialog->PageControl1->currentWidget(), dialog->TabSheet2);
+}
+
+TEST_F(ConfigDialog, DropDownsShowAboutTwentyRowsAndScroll) {
+    for (int i = 0; i < 60; ++i) {
+        std::string name = "C" + std::to_string(100 + i);
+        AddCity(name.c_str(), "X", 0, 0, 0);
+        AddCity("中国", name.c_str(), 0, 0, 0);
+    }
+    Open();
+    dialog->PageControl1->setCurrentWidget(dialog->TabSheet2);
+    Choose(dialog->ComboBoxCountry, U("中国"));
+    for (QComboBox* box : {dialog->ComboBoxCountry, dialog->ComboBoxCity}) {
+        ASSERT_GT(box->count(), 40);
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        const int row = list->sizeHintForRow(0);
+        EXPECT_LE(list->window()->height(), 22 * row);
+        EXPECT_GE(list->window()->height(), 15 * row);
+        EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+        box->hidePopup();
+    }
 }
 
 TEST_F(ConfigDialog, OpeningShowsTheModel) {
@@ -246,17 +272,160 @@ TEST_F(ConfigDialog, OkBringsTheTypedPlaceIntoRange) {
     EXPECT_TRUE(errors.messages.empty());
 }
 
-TEST_F(ConfigDialog, ZoneWrappedToMinus11ShowsAs11EastAndComesBackPositive) {
+TEST_F(ConfigDialog, ConfirmingAgainWithoutAChangeKeepsThePlaceAndZone) {
+    AddCity("西班牙", "马德里", 40.4, -3.683333, 1);
+    AddCity("汤加", "努库阿洛法", -21.133333, -175.2, 13);
+    struct Case {
+        const char* name;
+        std::function<void()> open; // the first opening, and what the user does in it
+        const char* sign;           // before the zone at the next openings
+        int zone;
+    } cases[] = {
+        {"typed 190 east, zone 8",
+         [this] {
+             Open();
+             TypePlace("190", true, "8", "40", true);
+         },
+         "东", 8},
+        {"typed zone 13 east",
+         [this] {
+             Open();
+             TypePlace("120", true, "13", "40", true);
+         },
+         "西", -11},
+        {"model place off the tenths",
+         [this] {
+             SkyModel->Longitude = 116.4074 * kDeg;
+             SkyModel->Latitude = 39.9042 * kDeg;
+             SkyModel->TimeZone = 8;
+             Open();
+         },
+         "东", 8},
+        {"city west of Greenwich in zone +1",
+         [this] {
+             Open();
+             Choose(dialog->ComboBoxCountry, U("西班牙"));
+             Choose(dialog->ComboBoxCity, U("马德里"));
+         },
+         "东", 1},
+        {"city in zone 13",
+         [this] {
+             Open();
+             Choose(dialog->ComboBoxCountry, U("汤加"));
+             Choose(dialog->ComboBoxCity, U("努库阿洛法"));
+         },
+         "东", 13},
+    };
+    TCorvela& m = *SkyModel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.City = 0;
+        m.Longitude = -120 * kDeg;
+        c.open();
+        Ok();
+        ASSERT_EQ(m.TimeZone, c.zone);
+        const double lon = m.Longitude, lat = m.Latitude;
+        const int32_t city = m.City;
+        for (int again = 0; again < 2; ++again) {
+            Open();
+            EXPECT_EQ(dialog->LabelLongSign->text(), U(c.sign));
+            EXPECT_EQ(dialog->EditTimeZone->text(), QString::number(std::abs(c.zone)));
+            Ok();
+            EXPECT_EQ(m.TimeZone, c.zone);
+            EXPECT_EQ(m.Longitude, lon);
+            EXPECT_EQ(m.Latitude, lat);
+            EXPECT_EQ(m.City, city);
+        }
+    }
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+TEST_F(ConfigDialog, AnEditedPlaceTakesTheSignOfItsHemisphere) {
+    AddCity("西班牙", "马德里", 40.4, -3.683333, 1);
     Open();
-    TypePlace("120", true, "13", "40", true);
-    Ok();
-    ASSERT_EQ(SkyModel->TimeZone, -11);
-    Open();
-    EXPECT_EQ(dialog->EditTimeZone->text(), U("11"));
+    Choose(dialog->ComboBoxCountry, U("西班牙"));
+    Choose(dialog->ComboBoxCity, U("马德里"));
+    EXPECT_TRUE(dialog->RadioButtonWest->isChecked());
     EXPECT_EQ(dialog->LabelLongSign->text(), U("东"));
-    EXPECT_TRUE(dialog->RadioButtonEast->isChecked());
+    // A typed zone: the place is no longer the city, and the sign before
+    // the zone says what OK will store.
+    dialog->EditTimeZone->setText(U("2"));
+    EXPECT_EQ(dialog->CityIndex, 0);
+    EXPECT_EQ(dialog->LabelLongSign->text(), U("西"));
+    Click(dialog->RadioButtonEast);
+    EXPECT_EQ(dialog->LabelLongSign->text(), U("东"));
+    Click(dialog->RadioButtonWest);
+    EXPECT_EQ(dialog->LabelLongSign->text(), U("西"));
     Ok();
-    EXPECT_EQ(SkyModel->TimeZone, 11);
+    EXPECT_EQ(SkyModel->City, 0);
+    EXPECT_EQ(SkyModel->TimeZone, -2);
+    EXPECT_NEAR(SkyModel->Longitude, -3.7 * kDeg, 1e-12);
+}
+
+TEST_F(ConfigDialog, EveryBundledCityChosenAndConfirmedKeepsTheZoneOfItsRecord) {
+    const char* run = std::getenv("CORVELA_RUN_DIR");
+    std::filesystem::copy_file(std::filesystem::path(run ? run : "run") / "CityInfo.dat",
+                               "CityInfo.dat");
+    CityCount = 0;
+    LoadCityList("CityInfo.dat");
+    ASSERT_GT(CityCount, 0);
+    TCorvela& m = *SkyModel;
+    int againstHemisphere = 0;
+    for (int32_t n = 1; n <= CityCount; ++n) {
+        const TCityRecord& c = Cities[n];
+        SCOPED_TRACE(rtl::Cp936ToUtf8(c.Country.view()) + " " + rtl::Cp936ToUtf8(c.City.view()));
+        // The box lists a country's cities sorted, equal names in the order
+        // of their records: the entry the user picks for record n.
+        std::vector<int32_t> records;
+        for (int32_t k = 1; k <= CityCount; ++k)
+            if (Cities[k].Country == c.Country) records.push_back(k);
+        std::stable_sort(records.begin(), records.end(), [](int32_t a, int32_t b) {
+            return rtl::CompareText(Cities[a].City.view(), Cities[b].City.view()) < 0;
+        });
+        int entry =
+            static_cast<int>(std::find(records.begin(), records.end(), n) - records.begin());
+
+        // The handlers as the widgets call them, without painting the
+        // dialog sixteen hundred times.
+        m.City = 0;
+        dialog->FormShow();
+        Choose(dialog->ComboBoxCountry, QString::fromStdString(rtl::Cp936ToUtf8(c.Country.view())));
+        ChooseAt(dialog->ComboBoxCity, entry);
+        if (c.TimeZone != 0) {
+            EXPECT_EQ(dialog->LabelLongSign->text(), c.TimeZone > 0 ? U("东") : U("西"));
+        }
+        dialog->Button1Click();
+        EXPECT_EQ(m.City, n);
+        EXPECT_EQ(m.TimeZone, c.TimeZone);
+        EXPECT_EQ(m.Longitude, c.Longitude);
+        EXPECT_EQ(m.Latitude, c.Latitude);
+        dialog->FormShow();
+        dialog->Button1Click();
+        EXPECT_EQ(m.City, n);
+        EXPECT_EQ(m.TimeZone, c.TimeZone);
+        if (c.TimeZone != 0 && (c.TimeZone > 0) != (c.Longitude > 0)) ++againstHemisphere;
+    }
+    EXPECT_GT(againstHemisphere, 0) << "the list has cities whose zone is not on their side";
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+TEST_F(ConfigDialog, CitiesOfTheSameNameAreEachTheirOwn) {
+    AddCity("美国", "彼得斯堡", 56.8, -132.9, -9);
+    AddCity("美国", "彼得斯堡", 37.2, -77.4, -5);
+    for (int entry : {0, 1}) {
+        SCOPED_TRACE(entry);
+        Open();
+        Choose(dialog->ComboBoxCountry, U("美国"));
+        ChooseAt(dialog->ComboBoxCity, dialog->ComboBoxCity->findText(U("彼得斯堡")) + entry);
+        Ok();
+        EXPECT_EQ(SkyModel->City, 6 + entry);
+        EXPECT_EQ(SkyModel->TimeZone, entry == 0 ? -9 : -5);
+        // Reopened, the box shows the entry of that record.
+        Open();
+        EXPECT_EQ(dialog->ComboBoxCity->currentIndex(),
+                  dialog->ComboBoxCity->findText(U("彼得斯堡")) + entry);
+        Click(dialog->Button2);
+    }
 }
 
 TEST_F(ConfigDialog, OkAppliesTheOptions) {
@@ -315,17 +484,33 @@ TEST_F(ConfigDialog, OkSetsExactlyTheBitsOfTheBoxesAndRebuildsTheDisplayFlags) {
     EXPECT_EQ(m.DisplayFlags, m.Mode2);
 }
 
-TEST_F(ConfigDialog, BadOrAbsurdNumbersApplyNothingAndNameTheText) {
+TEST_F(ConfigDialog, BadOrAbsurdNumbersApplyNothingAndSayWhichFieldAndWhatItTakes) {
+    const auto year = &TFormConfig::EditYear;
+    const auto lon = &TFormConfig::EditLong;
+    const auto zone = &TFormConfig::EditTimeZone;
+    const auto lat = &TFormConfig::EditLat;
     struct Case {
         QLineEdit* TFormConfig::*edit;
         const char* text;
+        const char* says;
     } cases[] = {
-        {&TFormConfig::EditYear, "20x3"},    {&TFormConfig::EditMonth, ""},
-        {&TFormConfig::EditDay, "d"},        {&TFormConfig::EditLong, "abc"},
-        {&TFormConfig::EditLong, "1e300"},   {&TFormConfig::EditLong, "inf"},
-        {&TFormConfig::EditTimeZone, "8.5"}, {&TFormConfig::EditTimeZone, "2000000000"},
-        {&TFormConfig::EditLat, "nan"},      {&TFormConfig::EditLat, "-1e7"},
-        {&TFormConfig::EditLat, "40,5"},
+        {year, "20x3", "观测日期的“年”须填写整数，“20x3”不是整数。"},
+        {&TFormConfig::EditMonth, "", "观测日期的“月”须填写整数，不能空着。"},
+        {&TFormConfig::EditDay, "d", "观测日期的“日”须填写整数，“d”不是整数。"},
+        {lon, "abc", "经度须填写0～180之间的度数，“abc”不是数。"},
+        {lon, "1e300", "经度须填写0～180之间的度数，“1e300”超出范围。"},
+        {lon, "-1e400", "经度须填写0～180之间的度数，“-1e400”超出范围。"},
+        {lon, "inf", "经度须填写0～180之间的度数，“inf”不是数。"},
+        {lon, "   ", "经度须填写0～180之间的度数，不能空着。"},
+        {lon, "12345678901234567890123456x",
+         "经度须填写0～180之间的度数，"
+         "“123456789012345678901234…”不是数。"},
+        {zone, "8.5", "时区须填写0～12之间的整数，“8.5”不是整数。"},
+        {zone, "2000000000", "时区须填写0～12之间的整数，“2000000000”超出范围。"},
+        {zone, "-99999999999", "时区须填写0～12之间的整数，“-99999999999”超出范围。"},
+        {lat, "nan", "纬度须填写0～90之间的度数，“nan”不是数。"},
+        {lat, "-1e7", "纬度须填写0～90之间的度数，“-1e7”超出范围。"},
+        {lat, "40,5", "纬度须填写0～90之间的度数，“40,5”不是数。"},
     };
     TCorvela& m = *SkyModel;
     for (const Case& c : cases) {
@@ -350,13 +535,19 @@ TEST_F(ConfigDialog, BadOrAbsurdNumbersApplyNothingAndNameTheText) {
         TypePlace("10", true, "1", "20", true);
         Click(dialog->CheckBoxConstName);
         dialog->ScrollBar1->setValue(3);
-        (dialog.get()->*c.edit)->setText(U(c.text));
+        QLineEdit* field = dialog.get()->*c.edit;
+        field->setText(U(c.text));
+        dialog->PageControl1->setCurrentWidget(dialog->TabSheet7);
         Ok();
 
         ASSERT_EQ(errors.messages.size(), 1u);
-        EXPECT_NE(errors.messages[0].find("'" + Gb(c.text) + "'"), std::string::npos)
-            << errors.messages[0];
+        EXPECT_EQ(rtl::Cp936ToUtf8(errors.messages[0]), c.says);
+        // The field at fault is in view, with the focus and its text selected.
         EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->PageControl1->currentWidget()->isAncestorOf(field));
+        EXPECT_EQ(dialog->focusWidget(), field);
+        EXPECT_EQ(field->selectedText(), field->text());
+
         EXPECT_EQ(m.Year, 2002);
         EXPECT_EQ(m.Month, 12);
         EXPECT_EQ(m.Day, 15);
@@ -501,7 +692,8 @@ TEST_F(ConfigDialog, OpeningWithAModelCityShowsIt) {
 
 TEST_F(ConfigDialog, AModelCityBeyondTheListIsATypedPlace) {
     TCorvela& m = *SkyModel;
-    for (int32_t city : {CityCount + 1, MaxCities, MaxCities + 1, 100000}) {
+    // Also no city at all: the city chosen in the cancelled opening is not kept.
+    for (int32_t city : {0, CityCount + 1, MaxCities, MaxCities + 1, 100000}) {
         SCOPED_TRACE(city);
         m.City = city;
         m.Longitude = 116.4 * kDeg; // Beijing's place, as typed: no control changes
@@ -601,6 +793,36 @@ TEST_F(ConfigDialog, SaveWritesSettingsAndOptionsOnlyWhenTicked) {
     EXPECT_TRUE(BackgroundMusic);
 }
 
+TEST_F(ConfigDialog, AFailedSaveSaysTheSettingsAreInForceAndClosesAsAfterOk) {
+    // A folder where the options file should be: it cannot be replaced.
+    std::filesystem::create_directory("Config.dat");
+    auto entries = [] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator("."))
+            names.insert(e.path().lexically_relative(".").generic_string());
+        return names;
+    };
+    QTimer::singleShot(0, dialog.get(), [this] {
+        TypePlace("100", true, "7", "20", true);
+        Click(dialog->CheckBox1);
+        Click(dialog->CheckBoxSave);
+        Ok();
+    });
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(rtl::Cp936ToUtf8(errors.messages[0]).rfind("设置已经生效，但没能保存下来", 0), 0u)
+        << rtl::Cp936ToUtf8(errors.messages[0]);
+    EXPECT_TRUE(BackgroundMusic);
+    EXPECT_NEAR(SkyModel->Longitude, 100 * kDeg, 1e-12);
+    EXPECT_EQ(SkyModel->TimeZone, 7);
+    // The settings went to the store; nothing half-written is left beside
+    // either file.
+    EXPECT_EQ(entries(), (std::set<std::string>{"Config.dat", "Corvela", "Corvela/Software",
+                                                "Corvela/Software/Corvela.key"}));
+    EXPECT_TRUE(std::filesystem::is_directory("Config.dat"));
+}
+
 TEST_F(ConfigDialog, StoredPlaceButton) {
     TCorvela& m = *SkyModel;
     Open();
@@ -629,6 +851,20 @@ TEST_F(ConfigDialog, StoredPlaceButton) {
     EXPECT_EQ(dialog->EditLong->text(), U("18.4"));
     EXPECT_EQ(dialog->EditTimeZone->text(), U("2"));
     EXPECT_EQ(m.Latitude, 10 * kDeg) << "only the controls change";
+    Click(dialog->Button2);
+
+    // A stored typed place where a city of the list is: still a typed place.
+    m.Latitude = 39.9 * kDeg;
+    m.Longitude = 116.4 * kDeg;
+    m.TimeZone = 8;
+    m.City = 0;
+    m.SaveSettings();
+    Open();
+    Choose(dialog->ComboBoxCountry, U("中国"));
+    Choose(dialog->ComboBoxCity, U("北京"));
+    Click(dialog->Button4);
+    EXPECT_EQ(dialog->CityIndex, 0);
+    EXPECT_EQ(dialog->ComboBoxCity->currentIndex(), -1);
     Click(dialog->Button2);
 
     // A stored city: chosen in the city box when its country is shown.

@@ -69,11 +69,16 @@ inline void Click(QAbstractButton* b) {
 }
 
 // Picks an entry of a drop-down list as the user does.
+inline void ChooseAt(QComboBox* box, int i) {
+    ASSERT_TRUE(i >= 0 && i < box->count()) << i;
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
 inline void Choose(QComboBox* box, const QString& text) {
     int i = box->findText(text);
     ASSERT_GE(i, 0) << text.toStdString();
-    box->setCurrentIndex(i);
-    emit box->activated(i);
+    ChooseAt(box, i);
 }
 
 } // namespace dlgtest

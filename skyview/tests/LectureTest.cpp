@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
@@ -243,10 +244,16 @@ TEST_F(Player, UnknownLetterAndPreview) {
     EXPECT_EQ(Lecture->Title, "F title");
     EXPECT_EQ(Lecture->LineCount, 0);
 
-    // A missing file changes nothing.
+    // A missing file says so, and no other programme's text or steps stay.
+    Install(five);
     Lecture->LoadHeader("none.shw");
+    EXPECT_EQ(Lecture->Title.str(), Gb("找不到文件"));
+    EXPECT_EQ(Lecture->LineCount, 1);
+    EXPECT_EQ(Lecture->StepCount, 5) << "a preview leaves the steps, as for an unknown letter";
     Lecture->LoadProgram("none.shw");
-    EXPECT_EQ(Lecture->Title, "F title");
+    EXPECT_EQ(Lecture->Title.str(), Gb("找不到文件"));
+    EXPECT_EQ(Lecture->StepCount, 0);
+    EXPECT_EQ(Lecture->Steps.size(), 1u);
 
     // An empty programme loads with its title and plays to its end at once.
     WriteFile("zero.shw", lecture::WriteProgram('F', "Zero", {}, {}));
@@ -297,14 +304,16 @@ TEST_F(Player, HostileFilesAreClampedOrRefused) {
         EXPECT_EQ(Lecture->Title.str(), unknown);
         EXPECT_EQ(Lecture->StepCount, 0);
 
+        // A count far beyond the file: it ends inside a step.
         WriteFile("huge.shw", withCount(letter, std::numeric_limits<int32_t>::max()));
+        Install({Step(2024, 1, 1, 0, 0)});
         Lecture->LoadProgram("huge.shw");
-        EXPECT_GE(Lecture->StepCount, 1);
-        EXPECT_LE(Lecture->StepCount, 2);
-        EXPECT_EQ(Lecture->Steps.size(), static_cast<size_t>(Lecture->StepCount) + 1);
-        EXPECT_EQ(Lecture->Steps[1].Year, 2024);
-        Lecture->LoadHeader("huge.shw");
+        EXPECT_EQ(Lecture->Title.str(), unknown);
         EXPECT_EQ(Lecture->StepCount, 0);
+        EXPECT_EQ(Lecture->Steps.size(), 1u);
+        Lecture->Title = "before";
+        Lecture->LoadHeader("huge.shw");
+        EXPECT_EQ(Lecture->Title.str(), unknown);
     }
 
     // Twelve header lines: ten kept, the other two passed over so that the
@@ -317,13 +326,16 @@ TEST_F(Player, HostileFilesAreClampedOrRefused) {
     EXPECT_EQ(Lecture->Lines[10], "line 10");
     ASSERT_EQ(Lecture->StepCount, 1);
     EXPECT_EQ(Lecture->Steps[1].Year, 2031);
-    // A count of lines far beyond the file.
-    std::vector<uint8_t> b = lecture::WriteProgram('F', "L", twelve, {});
-    int32_t many = 2000000000;
-    std::memcpy(b.data() + 1 + 4 + 256, &many, 4);
-    WriteFile("many.shw", b);
-    Lecture->LoadProgram("many.shw");
-    EXPECT_EQ(Lecture->LineCount, 10);
+    // Counts of lines far beyond the file, or below zero.
+    for (int32_t lines : {2000000000, -1}) {
+        SCOPED_TRACE(lines);
+        std::vector<uint8_t> b = lecture::WriteProgram('F', "L", twelve, {});
+        std::memcpy(b.data() + 1 + 4 + 256, &lines, 4);
+        WriteFile("many.shw", b);
+        Lecture->LoadProgram("many.shw");
+        EXPECT_EQ(Lecture->Title.str(), unknown);
+        EXPECT_EQ(Lecture->LineCount, 1);
+    }
 
     // Counts, angles, dates and numbers inside a step.
     TLectureStep bad = Step(2024, 1, 1, 0, 0);
@@ -357,8 +369,8 @@ TEST_F(Player, HostileFilesAreClampedOrRefused) {
     EXPECT_EQ(s.Latitude, 0);
     EXPECT_TRUE(std::fabs(s.ViewAzimuth) < 2 * std::numbers::pi);
     EXPECT_EQ(s.ViewAltitude, 0);
-    EXPECT_EQ(s.Year, 1000000);
-    EXPECT_EQ(s.Minute, -1000000);
+    EXPECT_LE(std::abs(s.Year), 1000000);
+    EXPECT_TRUE(s.Minute >= 0 && s.Minute <= 59) << s.Minute;
     EXPECT_EQ(s.City, 0);
     EXPECT_EQ(s.TargetId, 0);
     EXPECT_EQ(s.SelectedId, 0);
@@ -379,18 +391,118 @@ TEST_F(Player, HostileFilesAreClampedOrRefused) {
     EXPECT_LE(std::abs(SkyModel->Year), 1000000);
 }
 
-TEST_F(Player, FileEndingEarlyLeavesFieldsAsTheyWere) {
-    Lecture->Title = "kept";
-    std::vector<uint8_t> b =
-        lecture::WriteProgram('F', "lost", {}, {Step(2024, 3, 4, 5, 6), Step(2025, 1, 1, 0, 0)});
-    b.resize(1 + 4 + LectureStepSize + 47560 + 4); // second step ends after its Year
-    WriteFile("short.shw", b);
-    Lecture->LoadProgram("short.shw");
-    ASSERT_EQ(Lecture->StepCount, 2);
-    EXPECT_EQ(Lecture->Steps[1].Day, 4);
-    EXPECT_EQ(Lecture->Steps[2].Year, 2025);
-    EXPECT_EQ(Lecture->Steps[2].Month, 0); // never read: zero-filled
-    EXPECT_EQ(Lecture->Title, "kept");
+// A file that ends early is refused like one of an unknown format, and
+// shows nothing of the programme the player held before.
+TEST_F(Player, ProgrammesEndingInsideTheirHeaderOrAStepAreRefused) {
+    const std::string unknown = Gb("未知格式");
+    std::vector<TLectureStep> two = {Step(2024, 3, 4, 5, 6), Step(2025, 1, 1, 0, 0)};
+    std::vector<ShortString> lines = {ShortString("a"), ShortString("b")};
+    const size_t header = 256 + 4 + 2 * 256, steps = 4 + 2 * size_t{LectureStepSize};
+    struct Case {
+        const char* name;
+        char letter;
+        size_t length; // the file cut to this many bytes
+    } cases[] = {
+        {"F: inside the step count", 'F', 3},
+        {"F: inside the first step", 'F', 1 + 4 + 100},
+        {"F: inside the second step, after its year", 'F', 1 + 4 + LectureStepSize + 47564},
+        {"F: no header", 'F', 1 + steps},
+        {"F: inside the title", 'F', 1 + steps + 10},
+        {"F: inside the line count", 'F', 1 + steps + 258},
+        {"F: inside the last line", 'F', 1 + steps + header - 1},
+        {"R: inside the title", 'R', 100},
+        {"R: inside the lines", 'R', 1 + 260 + 300},
+        {"R: no steps", 'R', 1 + header},
+        {"R: inside the step count", 'R', 1 + header + 2},
+        {"R: inside the last step", 'R', 1 + header + steps - 1},
+        {"300 bytes", 'F', 300},
+    };
+    const std::vector<uint8_t> good =
+        lecture::WriteProgram('F', "Good", {ShortString("kept")}, two);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> b = lecture::WriteProgram(c.letter, "Damaged", lines, two);
+        ASSERT_LT(c.length, b.size());
+        b.resize(c.length);
+        WriteFile("damaged.shw", b);
+        WriteFile("good.shw", good);
+
+        Lecture->LoadProgram("good.shw");
+        ASSERT_EQ(Lecture->StepCount, 2);
+        Lecture->LoadProgram("damaged.shw");
+        EXPECT_EQ(Lecture->Title.str(), unknown);
+        EXPECT_EQ(Lecture->LineCount, 1);
+        EXPECT_EQ(Lecture->StepCount, 0);
+        EXPECT_EQ(Lecture->Steps.size(), 1u);
+        ProgrammeDriver play;
+        EXPECT_FALSE(play.Tick()) << "nothing to play";
+
+        Lecture->LoadHeader("good.shw");
+        ASSERT_EQ(Lecture->Title, "Good");
+        Lecture->LoadHeader("damaged.shw");
+        EXPECT_EQ(Lecture->Title.str(), unknown);
+        EXPECT_EQ(Lecture->LineCount, 1);
+        EXPECT_NE(Lecture->Lines[1], "kept");
+    }
+    // Whole files with bytes after their end load as before.
+    for (char letter : {'F', 'R'}) {
+        std::vector<uint8_t> b = lecture::WriteProgram(letter, "Whole", lines, two);
+        b.resize(b.size() + 7, 0xEE);
+        WriteFile("long.shw", b);
+        Lecture->LoadProgram("long.shw");
+        EXPECT_EQ(Lecture->Title, "Whole");
+        EXPECT_EQ(Lecture->StepCount, 2);
+        EXPECT_EQ(Lecture->Steps[2].Year, 2025);
+    }
+}
+
+TEST_F(Player, ProgrammesBeyondTheSizeLimitAreRefusedUnread) {
+    // Sparse: larger than the limit on disk, nothing much written.
+    std::vector<uint8_t> start = lecture::WriteProgram('F', "Big", {}, {});
+    int32_t n = 1500;
+    std::memcpy(start.data() + 1, &n, 4);
+    WriteFile("big.shw", start);
+    std::filesystem::resize_file("big.shw", uint64_t{64} << 20 | 1);
+    Install({Step(2024, 1, 1, 0, 0)});
+    Lecture->LoadHeader("big.shw");
+    EXPECT_EQ(Lecture->Title.str(), Gb("文件过大"));
+    EXPECT_EQ(Lecture->LineCount, 1);
+    EXPECT_NE(Lecture->Lines[1].str().find(Gb("64MB")), std::string::npos);
+    Lecture->Title = "before";
+    Lecture->LoadProgram("big.shw");
+    EXPECT_EQ(Lecture->Title.str(), Gb("文件过大"));
+    EXPECT_EQ(Lecture->StepCount, 0);
+    EXPECT_EQ(Lecture->Steps.size(), 1u);
+}
+
+TEST_F(Player, StepDatesTheCalendarLacksAreCarried) {
+    struct Case {
+        int y, mo, d, h, mi;
+        int Y, Mo, D, H, Mi;
+    } cases[] = {
+        {2024, 3, 0, 20, 0, 2024, 2, 29, 20, 0},    // day 0
+        {2024, 0, 15, 20, 0, 2023, 12, 15, 20, 0},  // month 0
+        {0, 0, 0, 0, 0, -1, 11, 30, 0, 0},          // the all-zero step
+        {2023, 4, 31, 8, 0, 2023, 5, 1, 8, 0},      // 31 April
+        {2023, 12, 31, 23, 60, 2024, 1, 1, 0, 0},   // minute 60
+        {2024, 2, 29, 24, 0, 2024, 3, 1, 0, 0},     // hour 24
+        {2024, 6, 15, 21, 30, 2024, 6, 15, 21, 30}, // kept
+    };
+    std::vector<TLectureStep> steps;
+    for (const Case& c : cases) steps.push_back(Step(c.y, c.mo, c.d, c.h, c.mi));
+    WriteFile("dates.shw", lecture::WriteProgram('R', "D", {}, steps));
+    Lecture->LoadProgram("dates.shw");
+    ASSERT_EQ(Lecture->StepCount, static_cast<int32_t>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const TLectureStep& s = Lecture->Steps[i + 1];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.Year, c.Y);
+        EXPECT_EQ(s.Month, c.Mo);
+        EXPECT_EQ(s.Day, c.D);
+        EXPECT_EQ(s.Hour, c.H);
+        EXPECT_EQ(s.Minute, c.Mi);
+    }
 }
 
 TEST_F(Player, ApplyStepByFlagsOrForced) {

@@ -3,17 +3,19 @@
 #include "UnitStarTool.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -318,8 +320,11 @@ TEST_F(StarTool, BadStepAmountKeepsTheDialogOpen) {
     tool->EditUnit->setText(U("十"));
     Click(tool->Button1);
     ASSERT_EQ(errors.messages.size(), 1u);
-    EXPECT_NE(errors.messages[0].find(Gb("'十'")), std::string::npos) << errors.messages[0];
+    EXPECT_EQ(rtl::Cp936ToUtf8(errors.messages[0]),
+              "时间单位须填写1～10000之间的整数，“十”不是整数。");
     EXPECT_TRUE(tool->isVisible());
+    EXPECT_EQ(tool->focusWidget(), tool->EditUnit);
+    EXPECT_EQ(tool->EditUnit->selectedText(), U("十"));
     // What OK set before the amount stays set; the amount does not.
     EXPECT_EQ(tool->ToolResult, 3);
     EXPECT_EQ(TimeStepUnit, 2);
@@ -371,6 +376,54 @@ TEST_F(StarTool, UpDownStepsWithinItsRangeInPlainDigits) {
     EXPECT_EQ(TimeStepAmount, 1001);
 }
 
+TEST_F(StarTool, UpAndDownKeysInTheAmountStepItLikeTheArrows) {
+    Open();
+    struct Case {
+        const char* from;
+        Qt::Key key;
+        const char* to;
+    } cases[] = {
+        {"7", Qt::Key_Up, "8"},           {"7", Qt::Key_Down, "6"}, {"999", Qt::Key_Up, "1000"},
+        {"10000", Qt::Key_Up, "10000"},   {"1", Qt::Key_Down, "1"}, {"0", Qt::Key_Down, "1"},
+        {"20000", Qt::Key_Down, "10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + (c.key == Qt::Key_Up ? " up" : " down"));
+        tool->EditUnit->setText(U(c.from));
+        QTest::keyClick(tool->EditUnit, c.key);
+        EXPECT_EQ(tool->EditUnit->text(), U(c.to));
+    }
+    // Other keys still edit the text; OK takes what the box shows.
+    tool->EditUnit->setText(U("12"));
+    tool->EditUnit->setCursorPosition(2);
+    QTest::keyClick(tool->EditUnit, Qt::Key_3);
+    QTest::keyClick(tool->EditUnit, Qt::Key_Up);
+    EXPECT_EQ(tool->EditUnit->text(), U("124"));
+    Click(tool->Button1);
+    EXPECT_EQ(TimeStepAmount, 124);
+}
+
+TEST_F(StarTool, ListsShowWholeNamesWithRoomBetweenRows) {
+    SetGroup(SkyModel->Asterisms[4], "五诸侯(太微垣)", "", 110, 25);
+    Open();
+    QTreeWidget* list = List();
+    QFontMetrics fm(list->font());
+    QTreeWidgetItem* longest = ItemOf(204);
+    ASSERT_NE(longest, nullptr);
+    EXPECT_GT(list->columnWidth(0), fm.horizontalAdvance(longest->text(0)));
+    int widest = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(list->topLevelItem(i)->text(1)));
+    EXPECT_GT(list->columnWidth(1), widest);
+    EXPECT_GE(list->columnWidth(0) + list->columnWidth(1), 230);
+    EXPECT_GE(list->visualItemRect(list->topLevelItem(0)).height(), fm.height() + 6);
+
+    WriteProgramme("冬季星空.shw", "冬季星空", {});
+    Reopen();
+    ASSERT_EQ(tool->ListBox1->count(), 1);
+    EXPECT_GE(tool->ListBox1->visualItemRect(tool->ListBox1->item(0)).height(), fm.height() + 6);
+}
+
 TEST_F(StarTool, ProgrammePreviewAndAnswer) {
     WriteProgramme("冬季星空.shw", "冬季星空", {"第一行", "第二行"});
     WriteProgramme("Autumn.SHW", "秋", {});
@@ -400,6 +453,35 @@ TEST_F(StarTool, ProgrammePreviewAndAnswer) {
     Click(tool->Button1);
     EXPECT_EQ(tool->ToolResult, 1);
     EXPECT_EQ(tool->ProgramName, Gb("冬季星空.shw"));
+}
+
+TEST_F(StarTool, PreviewNeverShowsTheTextOfAnotherFile) {
+    WriteProgramme("冬季星空.shw", "冬季星空", {"第一行"});
+    WriteProgramme("坏.shw", "坏", {"一", "二"});
+    WriteProgramme("没了.shw", "没了", {});
+    const auto folder = std::filesystem::path(U8("天文节目"));
+    std::filesystem::resize_file(folder / U8("坏.shw"), 300); // ends inside its header
+    Open();
+    tool->PageControl1->setCurrentIndex(0);
+    ASSERT_EQ(tool->ListBox1->count(), 3);
+    auto preview = [this](const char* name) {
+        QListWidgetItem* item = tool->ListBox1->findItems(U(name), Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr) << name;
+        QTest::mouseClick(tool->ListBox1->viewport(), Qt::LeftButton, {},
+                          tool->ListBox1->visualItemRect(item).center());
+    };
+    preview("冬季星空");
+    ASSERT_TRUE(tool->Memo1->toPlainText().startsWith(U("冬季星空\n\n第一行")));
+    preview("坏");
+    EXPECT_TRUE(
+        tool->Memo1->toPlainText().startsWith(U("未知格式\n\n    您所读取的文件为未知的格式")))
+        << tool->Memo1->toPlainText().toStdString();
+    std::filesystem::remove(folder / U8("没了.shw")); // gone since the list was read
+    preview("没了");
+    EXPECT_TRUE(tool->Memo1->toPlainText().startsWith(U("找不到文件\n\n")))
+        << tool->Memo1->toPlainText().toStdString();
+    EXPECT_FALSE(tool->Memo1->toPlainText().contains(U("第一行")));
+    EXPECT_TRUE(errors.messages.empty());
 }
 
 TEST_F(StarTool, NoProgrammeFolderGivesAnEmptyListAndNoName) {

@@ -302,6 +302,8 @@ void BuildCityList(const fs::path& src) {
     NeedRows(t, MaxCities);
     CityCount = 0;
     for (size_t r = 0; r < t.rows(); ++r) {
+        if (t.integer(r, "no") != static_cast<int32_t>(r + 1))
+            throw ECorvelaError(Row(t, r) + ": numbered " + t.text(r, "no"));
         TCityRecord c;
         c.Country = Text(t.text(r, "country_cn"), Row(t, r));
         c.City = Text(t.text(r, "city_cn"), Row(t, r));
@@ -453,11 +455,16 @@ Problems CheckStarData(const std::vector<uint8_t>& file, const TCorvela& sky) {
     return c.problems;
 }
 
-Problems CheckCityList(uintmax_t fileSize) {
+Problems CheckCityList(uintmax_t fileSize, int32_t expected) {
     Checker c;
-    c.expect(fileSize == static_cast<uintmax_t>(MaxCities) * CityRecordSize,
-             "CityInfo.dat is " + std::to_string(fileSize) + " bytes, expected 800 records");
-    c.expect(CityCount == MaxCities, "city list holds " + std::to_string(CityCount) + " cities");
+    c.expect(fileSize == static_cast<uintmax_t>(expected) * CityRecordSize,
+             "CityInfo.dat is " + std::to_string(fileSize) + " bytes, expected " +
+                 std::to_string(expected) + " records");
+    c.expect(CityCount == expected, "city list holds " + std::to_string(CityCount) +
+                                        " cities, expected " + std::to_string(expected));
+    c.expect(expected <= MaxCities - FreeCityRecords, "city list leaves fewer than " +
+                                                          std::to_string(FreeCityRecords) +
+                                                          " records for the user's own cities");
     std::set<std::string> countriesSeen;
     for (int32_t i = 1; i <= CityCount; ++i) {
         const TCityRecord& r = Cities[i];
@@ -519,10 +526,11 @@ Problems PackAll(const fs::path& src) {
     }
 
     BuildCityList(src);
+    const int32_t cities = CityCount;
     SaveCityList("CityInfo.dat");
     CityCount = 0;
     LoadCityList("CityInfo.dat");
-    add(CheckCityList(fs::file_size("CityInfo.dat")));
+    add(CheckCityList(fs::file_size("CityInfo.dat"), cities));
 
     // A save keeps the tail of a longer file; the bundled file starts anew.
     std::error_code ec;
