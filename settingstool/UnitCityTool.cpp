@@ -109,11 +109,7 @@ std::string CityAngleText(double Radians) {
 // Construction
 
 TFormCityTool::TFormCityTool(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("城市信息维护"));
-    dlg::UseDialogFont(this);
-    setFixedSize(558, 369);
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
-                   ~Qt::WindowContextHelpButtonHint);
+    dlg::SetUpDialog(this, QStringLiteral("城市信息维护"), 558, 369);
 
     ListViewCity = dlg::MakeReportList(this, 8, 20, 345, 329, true);
 

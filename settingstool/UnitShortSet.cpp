@@ -26,11 +26,7 @@ bool IsDialogKey(int key) {
 } // namespace
 
 TFormShortSet::TFormShortSet(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("快捷键设置"));
-    dlg::UseDialogFont(this, 12);
-    setFixedSize(459, 316);
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
-                   ~Qt::WindowContextHelpButtonHint);
+    dlg::SetUpDialog(this, QStringLiteral("快捷键设置"), 459, 316, 12);
 
     Label1 = new QLabel(QStringLiteral("设置方法：选中一行，按下打算设置的键即可。"), this);
     Label1->move(8, 10);

@@ -92,12 +92,16 @@ void Application::SetActive(bool active) {
 void Application::InstallFontSubstitutes() {
     static const char* const song = "AR PL UMing CN";
     static const char* const kai = "AR PL UKai CN";
+    // No clerical-script face is packaged: the brush-written Kai is nearest.
+    // The heavy display face becomes the heaviest packaged Hei, with Song
+    // behind it where that is missing.
+    static const char* const hei = "WenQuanYi Zen Hei";
     const struct {
         const char* name;
         const char* face;
     } substitutes[] = {
-        {"宋体", song}, {"SimSun", song}, {"楷体_GB2312", kai},
-        {"楷体", kai},  {"隶书", kai},    {"华文琥珀", song},
+        {"宋体", song}, {"SimSun", song},  {"楷体_GB2312", kai}, {"楷体", kai},
+        {"隶书", kai},  {"华文琥珀", hei}, {"华文琥珀", song},
     };
     for (const auto& s : substitutes)
         QFont::insertSubstitution(QString::fromUtf8(s.name), QString::fromUtf8(s.face));

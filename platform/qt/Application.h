@@ -43,8 +43,8 @@ public:
 
     // Maps the Windows font names the forms ask for ("宋体", "楷体_GB2312",
     // "隶书", "华文琥珀", "MS Sans Serif") to the nearest installed faces (AR
-    // PL UMing and UKai, DejaVu Sans). Once, at start-up, before any form is
-    // made.
+    // PL UMing, AR PL UKai, WenQuanYi Zen Hei, DejaVu Sans). Once, at
+    // start-up, before any form is made.
     static void InstallFontSubstitutes();
 
     // Asks the program to end. The request takes effect when the event loop

@@ -4,12 +4,14 @@
 #include "TextCodec.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -155,15 +157,37 @@ std::string Gb(const QString& text) {
     return rtl::Utf8ToCp936(text.toStdString());
 }
 
-void UseDialogFont(QWidget* w, int pixelHeight) {
+QFont FormFont(const QString& family, int pixelSize) {
     static const bool mapped = [] {
-        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
+        plat::Application::InstallFontSubstitutes();
         return true;
     }();
     (void)mapped;
-    QFont f(QStringLiteral("宋体"));
-    f.setPixelSize(pixelHeight);
-    w->setFont(f);
+    QFont f(family);
+    f.setPixelSize(pixelSize);
+    // The display face is a heavy one; its stand-in is drawn bold to match.
+    if (family == QStringLiteral("华文琥珀")) f.setWeight(QFont::Black);
+    return f;
+}
+
+void UseDialogFont(QWidget* w, int pixelHeight) {
+    w->setFont(FormFont(QStringLiteral("宋体"), pixelHeight));
+}
+
+void SetUpDialog(QDialog* d, const QString& caption, int clientWidth, int clientHeight,
+                 int fontHeight) {
+    d->setWindowTitle(caption);
+    UseDialogFont(d, fontHeight);
+    d->setFixedSize(clientWidth, clientHeight);
+    d->setWindowFlags((d->windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
+                      ~Qt::WindowContextHelpButtonHint);
+}
+
+QPixmap Picture(const std::vector<uint8_t>* bytes, const std::string& name) {
+    QPixmap picture;
+    if (!bytes || !picture.loadFromData(bytes->data(), static_cast<uint>(bytes->size())))
+        throw ECorvelaError("Picture not found: " + name);
+    return picture;
 }
 
 void CentreOnScreen(QWidget* w) {

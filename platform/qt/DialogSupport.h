@@ -14,12 +14,16 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QAbstractItemDelegate;
 class QAbstractItemView;
 class QComboBox;
+class QDialog;
+class QFont;
 class QLineEdit;
 class QListWidget;
+class QPixmap;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -30,9 +34,23 @@ namespace dlg {
 QString Qs(std::string_view cp936);
 std::string Gb(const QString& text);
 
-// "宋体" with a character height of 14 pixels unless another is given; the
-// first call maps the family onto the installed Chinese serif font.
+// A font the forms name by its Windows family ("宋体", "楷体_GB2312", "隶书",
+// "华文琥珀") with a character height in pixels, on the installed face that
+// stands in for it (see Application::InstallFontSubstitutes).
+QFont FormFont(const QString& family, int pixelSize);
+
+// "宋体" with a character height of 14 pixels unless another is given.
 void UseDialogFont(QWidget* w, int pixelHeight = 14);
+
+// A dialog with a fixed border: its caption, its font ("宋体" of the given
+// character height) and its client size, with no context-help button.
+void SetUpDialog(QDialog* d, const QString& caption, int clientWidth, int clientHeight,
+                 int fontHeight = 14);
+
+// A form's picture from its file bytes (PNG and the other formats Qt
+// reads); raises ECorvelaError naming the picture when the bytes are
+// missing (nullptr) or hold no picture.
+QPixmap Picture(const std::vector<uint8_t>* bytes, const std::string& name);
 
 // Moves a top-level window to the centre of its screen.
 void CentreOnScreen(QWidget* w);

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     plat::Application& app = plat::Application::Instance();
     app.SetTitle("\xCC\xEC\xCE\xC4\xBD\xDA\xC4\xBF"); // 天文节目
+    plat::Application::InstallFontSubstitutes();
 
     InitUnitAstro();
     InitUnitStar();
@@ -26,13 +27,14 @@ int main(int argc, char** argv) {
     InitUnitPublic();
     InitUnitLecture();
 
+    // The splash first, for the main form's creation to show.
+    auto* dialogs = new TSkyDialogForms();
+    SkyDialogs = dialogs;
     TFormSkyQt* form = new TFormSkyQt();
     FormSky = form;
     plat::Guard([form] { form->FormCreate(); });
     // The dialogs, made once after the main form and kept to the end.
-    TSkyDialogForms* dialogs = nullptr;
-    plat::Guard([&] { dialogs = new TSkyDialogForms(form->DXDraw.get()); });
-    SkyDialogs = dialogs;
+    dialogs->CreateDialogs(form->DXDraw.get());
 
     int result = 0;
     if (form->DXDraw) result = app.Run(form->DXDraw.get());

@@ -145,11 +145,7 @@ std::string dlg::AngleText(double Radians) {
 // Construction
 
 TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("观测设置"));
-    dlg::UseDialogFont(this);
-    setFixedSize(459, 323);
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
-                   ~Qt::WindowContextHelpButtonHint);
+    dlg::SetUpDialog(this, QStringLiteral("观测设置"), 459, 323);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setGeometry(0, 0, 459, 281);

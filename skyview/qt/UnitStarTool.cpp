@@ -137,11 +137,7 @@ void UpDown::Step(int delta) {
 // Construction
 
 TFormStarTool::TFormStarTool(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("观星"));
-    dlg::UseDialogFont(this);
-    setFixedSize(429, 313);
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
-                   ~Qt::WindowContextHelpButtonHint);
+    dlg::SetUpDialog(this, QStringLiteral("观星"), 429, 313);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setGeometry(0, 0, 429, 273);

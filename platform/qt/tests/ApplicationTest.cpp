@@ -254,7 +254,7 @@ TEST(MessageBoxes, TextAndCaptionAsCp936AndNoTicksBehind) {
     EXPECT_EQ(text, QString::fromUtf8("文件"));
 }
 
-TEST(Fonts, FormFontNamesFindTheArphicFaces) {
+TEST(Fonts, FormFontNamesFindTheirStandInFaces) {
     Application::InstallFontSubstitutes();
     struct Case {
         const char* name;
@@ -263,7 +263,7 @@ TEST(Fonts, FormFontNamesFindTheArphicFaces) {
         {"宋体", "AR PL UMing CN"},
         {"楷体_GB2312", "AR PL UKai CN"},
         {"隶书", "AR PL UKai CN"},
-        {"华文琥珀", "AR PL UMing CN"},
+        {"华文琥珀", "WenQuanYi Zen Hei"},
     };
     for (const Case& c : cases) {
         QFont font(QString::fromUtf8(c.name), 14);

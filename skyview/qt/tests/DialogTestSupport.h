@@ -59,6 +59,8 @@ protected:
         DoneUnitStar();
     }
     testsupport::WorkFolder folder;
+    // The help viewer's private temporary folder goes inside it too.
+    testsupport::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", folder.path().string()};
     ErrorBoxes errors;
 };
 

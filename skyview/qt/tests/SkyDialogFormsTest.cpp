@@ -23,6 +23,7 @@ class SkyDialogForms : public DialogTest {};
 
 TEST_F(SkyDialogForms, StarToolAnswersTheDispatcherAndCallsItsFindCallback) {
     TSkyDialogForms forms;
+    forms.CreateDialogs();
     ASSERT_NE(FormStarTool, nullptr);
     found.clear();
     QTimer::singleShot(0, [] {
@@ -50,6 +51,7 @@ TEST_F(SkyDialogForms, StarToolAnswersTheDispatcherAndCallsItsFindCallback) {
 
 TEST_F(SkyDialogForms, SettingsAreAppliedOnOkOnly) {
     TSkyDialogForms forms;
+    forms.CreateDialogs();
     ASSERT_NE(FormConfig, nullptr);
     QTimer::singleShot(0, [] {
         FormConfig->EditYear->setText(U("2011"));
@@ -68,7 +70,8 @@ TEST_F(SkyDialogForms, SettingsAreAppliedOnOkOnly) {
 TEST_F(SkyDialogForms, FormsOwnedByAWindowMayGoWithIt) {
     auto* owner = new QWidget;
     {
-        TSkyDialogForms forms(owner);
+        TSkyDialogForms forms;
+        forms.CreateDialogs(owner);
         EXPECT_EQ(FormConfig->parentWidget(), owner);
         delete owner;
         forms.ShowConfig();

@@ -276,7 +276,8 @@ public:
 } // namespace
 
 TEST_F(SkyTickTest, AKeyHeldThroughItsDialogOpensItOncePerPress) {
-    CountingDialogs forms(&Window());
+    CountingDialogs forms;
+    forms.CreateDialogs(&Window());
     SkyDialogs = &forms;
     // Whichever dialog is open is closed with the mouse.
     QTimer closer;
