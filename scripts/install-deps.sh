@@ -13,6 +13,7 @@ packages=(
   freepats timgm6mb-soundfont
   xvfb xauth xdotool
   liberfa-dev
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -3,7 +3,9 @@
 #include "FilePath.h"
 #include "RunTime.h"
 
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@ void WriteCityRecord(ByteWriter& w, const TCityRecord& c) {
     w.bytes(c.Filler.data(), c.Filler.size());
 }
 
+bool IsPlaceAngle(double Radians) {
+    return std::fabs(Radians) <= 2 * std::numbers::pi; // false for NaN too
+}
+
 void LoadCityList(std::string_view FileName) {
     std::filesystem::path path = rtl::MapFileName(FileName);
     std::error_code ec;
@@ -37,7 +43,10 @@ void LoadCityList(std::string_view FileName) {
     int32_t n = 0;
     while (r.remaining() >= CityRecordSize && n < MaxCities) {
         ++n;
-        ReadCityRecord(r, Cities[n]);
+        TCityRecord& c = Cities[n];
+        ReadCityRecord(r, c);
+        if (!IsPlaceAngle(c.Latitude)) c.Latitude = 0;
+        if (!IsPlaceAngle(c.Longitude)) c.Longitude = 0;
     }
     CityCount = n;
 }

@@ -28,9 +28,16 @@ using TCityTable = TCheckedTable<TCityRecord, MaxCities, CityTableName>;
 extern TCityTable Cities;
 extern int32_t CityCount; // records 1..CityCount are the list
 
+// A latitude or longitude from a file or the settings store is taken only as
+// a finite number of radians within one turn either way: anything else is
+// damage, and would overflow what the angle is rounded to for display.
+bool IsPlaceAngle(double Radians);
+
 // Replaces the list by the records of FileName (CP936 name), at most
 // MaxCities. A missing file leaves the list as it is. A tail shorter than a
-// whole record is ignored. An unreadable file raises EInOutError.
+// whole record is ignored. An unreadable file raises EInOutError. A city
+// whose latitude or longitude is no place angle keeps its names with that
+// angle 0.
 void LoadCityList(std::string_view FileName);
 
 // Settings tool: appends the default city ("中国", "新城市", 40°N, 120°E,

@@ -13,6 +13,7 @@
 #include "RunTime.h"
 #include "SettingsStore.h"
 #include "UnitAstro.h"
+#include "UnitCity.h"
 
 TCorvela* SkyModel = nullptr;
 int32_t TimeStepUnit = 1;
@@ -717,13 +718,13 @@ namespace {
 
 constexpr std::string_view SettingsKeyName = "\\Software\\Corvela\\";
 
-// A stored angle: an 8-byte binary double that is a finite number.
+// A stored angle: an 8-byte binary double that is a place angle.
 bool ReadAngle(const rtl::SettingsKey& key, std::string_view name, double& value) {
     uint8_t bytes[8];
     if (!key.ReadBinary(name, bytes, sizeof bytes)) return false;
     double v = 0;
     ByteReader(bytes, sizeof bytes).field(v);
-    if (!std::isfinite(v)) return false;
+    if (!IsPlaceAngle(v)) return false;
     value = v;
     return true;
 }

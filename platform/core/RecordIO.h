@@ -40,7 +40,8 @@ struct ShortString {
     void assignKeepingTail(std::string_view s) {
         size_t n = s.size() < 255 ? s.size() : 255;
         raw[0] = static_cast<uint8_t>(n);
-        std::memcpy(raw.data() + 1, s.data(), n);
+        // An empty view may hold no pointer at all, which memcpy must not get.
+        if (n != 0) std::memcpy(raw.data() + 1, s.data(), n);
     }
     ShortString& operator=(std::string_view s) {
         assign(s);

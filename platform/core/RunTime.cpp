@@ -106,7 +106,13 @@ std::string FloatToStr(double v) {
 
 std::string IntToStr(int64_t v) { return std::to_string(v); }
 
-int64_t Round(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+int64_t Round(double v) {
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (std::isnan(v)) return 0;
+    if (v >= limit) return std::numeric_limits<int64_t>::max();
+    if (v < -limit) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(std::nearbyint(v));
+}
 
 std::string_view TrimLeft(std::string_view s) {
     size_t i = 0;

@@ -52,7 +52,8 @@ std::string FloatToStr(double v);
 // Decimal integer text.
 std::string IntToStr(int64_t v);
 
-// Round to the nearest integer, ties to even.
+// Round to the nearest integer, ties to even. Defined for every input: a
+// value beyond the range gives its nearer end, a non-number 0.
 int64_t Round(double v);
 
 // Blanks and control characters (bytes <= 0x20) removed at the ends.

@@ -134,6 +134,8 @@ TEST_F(StarSettings, UnreadableValueStopsTheReadingAndRewritesTheKey) {
         {"latitude infinite", false, inf, 1.0, false, false},
         {"longitude -infinite", false, 0.25, -inf, true, false},
         {"longitude NaN", false, 0.25, nan, true, false},
+        {"latitude huge", false, 1e300, 1.0, false, false},
+        {"longitude beyond a turn", false, 0.25, -6.3, true, false},
     };
     for (const Case& c : cases) {
         {

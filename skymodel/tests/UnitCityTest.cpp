@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -89,6 +91,36 @@ TEST_F(CityList, LoadReadsEveryFieldAtItsOffset) {
     EXPECT_EQ(Cities[2].City.str(), "Honolulu");
     EXPECT_EQ(Cities[2].Longitude, -2.7439);
     EXPECT_EQ(Cities[2].TimeZone, -10);
+}
+
+// Damaged angles would overflow the rounding for display; the city stays,
+// its names and time zone with it.
+TEST_F(CityList, AnglesThatAreNoPlaceReadAsZero) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double lat, lon;
+        double latRead, lonRead;
+    } cases[] = {
+        {1e300, nan, 0, 0},
+        {-7.0, 3.0, 0, 3.0}, // beyond a turn; within one (if past half) is kept
+        {0.5, -std::numeric_limits<double>::infinity(), 0.5, 0},
+        {2 * std::numbers::pi, -2 * std::numbers::pi, 2 * std::numbers::pi, -2 * std::numbers::pi},
+    };
+    std::vector<uint8_t> file;
+    for (const auto& c : cases) {
+        auto r = RawCity("X", "Damaged", c.lat, c.lon, 5);
+        file.insert(file.end(), r.begin(), r.end());
+    }
+    WorkFolder::write("CityInfo.dat", file);
+    LoadCityList("CityInfo.dat");
+    ASSERT_EQ(CityCount, 4);
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Cities[n].City.str(), "Damaged");
+        EXPECT_EQ(Cities[n].TimeZone, 5);
+        EXPECT_EQ(Cities[n].Latitude, cases[n - 1].latRead);
+        EXPECT_EQ(Cities[n].Longitude, cases[n - 1].lonRead);
+    }
 }
 
 TEST_F(CityList, MissingFileLeavesTheListAndUnreadableFileRaises) {

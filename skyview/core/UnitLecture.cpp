@@ -13,7 +13,6 @@
 #include <limits>
 #include <numbers>
 #include <optional>
-#include <ranges>
 
 TLecture* Lecture = nullptr;
 bool TimeDone = false;
@@ -259,7 +258,10 @@ void TLecture::LoadProgram(std::string_view FileName) {
     ByteReader r(bytes);
     r.seek(static_cast<size_t>(layout.StepsAt));
     std::vector<TLectureStep> steps(static_cast<size_t>(layout.StepCount) + 1);
-    for (TLectureStep& s : steps | std::views::drop(1)) {
+    // Entry 0 stays empty. (No range adaptor: clang 14 cannot build them
+    // over this standard library.)
+    for (size_t k = 1; k < steps.size(); ++k) {
+        TLectureStep& s = steps[k];
         lecture::ReadStep(r, s);
         lecture::SanitizeStep(s);
         // A date the calendar lacks (month or day 0, 31 April, 24:60) is

@@ -7,6 +7,7 @@
 
 #include "RecordIO.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -41,6 +42,14 @@ struct TButtonRecord {
     ShortString ImageName; // sprite in LoadImg.rxf
     int32_t RepeatPeriod = 0;
 };
+
+// A screen position from layout values summed in 64 bits, as the hit tests
+// sum them: the record files may hold any values. A place a billion pixels
+// or more away stays that far away, where drawing clips it, instead of
+// wrapping round onto the screen.
+inline int LayoutPos(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, -1000000000, 1000000000));
+}
 
 // One record of Scene.dat: no meaning, written as zero bytes.
 struct TSceneRecord {

@@ -50,8 +50,8 @@ TButtonRecord* ButtonByNumber(int32_t n) {
 void PanelButtonCentre(int32_t role, double& cx, double& cy) {
     const TButtonRecord& b = SceneButtons[std::clamp(RoleButton[role], 0, SceneCapacity)];
     const TSectionRecord& p = SceneSections[2];
-    cx = b.X + p.X + b.Width / 2;
-    cy = b.Y + p.Y + b.Height / 2;
+    cx = static_cast<double>(int64_t{b.X} + p.X + b.Width / 2);
+    cy = static_cast<double>(int64_t{b.Y} + p.Y + b.Height / 2);
 }
 
 // Keeps the status ticker's running flag over a modal dialog.
@@ -248,11 +248,11 @@ void TFormSky::DoCommand(TCommandCode Code) {
         const TButtonRecord& up = SceneButtons[std::clamp(RoleButton[4], 0, SceneCapacity)];
         const TButtonRecord& down = SceneButtons[std::clamp(RoleButton[5], 0, SceneCapacity)];
         const TButtonRecord& thumb = SceneButtons[std::clamp(RoleButton[7], 0, SceneCapacity)];
-        const int32_t top = p.Y + up.Y + up.Height;
-        const int32_t bottom = p.Y + down.Y - thumb.Height;
+        const int64_t top = int64_t{p.Y} + up.Y + up.Height;
+        const int64_t bottom = int64_t{p.Y} + down.Y - thumb.Height;
         // A layout without room for the thumb has no scroll position.
         if (bottom <= top) break;
-        const int32_t y = std::clamp(SceneMouse.Y, top, bottom);
+        const int64_t y = std::clamp<int64_t>(SceneMouse.Y, top, bottom);
         const double f = static_cast<double>(y - top) / (bottom - top);
         ActiveStory.FirstLine =
             static_cast<int32_t>(std::max<int64_t>(rtl::Round(f * (ActiveStory.LineCount - 1)), 0));

@@ -68,21 +68,22 @@ void TFormSky::DrawFrame() {
         const int state = b.State & 3;
         const int frame = state == 3 && b.Kind != bkToggle ? 2 : state;
         if (const TPictureCollectionItem* pic = FindPicture(DXImageList, b.ImageName.view()))
-            pic->Draw(BackSurface, s.X + b.X, s.Y + b.Y, frame);
+            pic->Draw(BackSurface, LayoutPos(int64_t{s.X} + b.X), LayoutPos(int64_t{s.Y} + b.Y),
+                      frame);
     }
 
     const TButtonRecord& B1 = RoleButtonRecord(1);
     const TButtonRecord& B2 = RoleButtonRecord(2);
     const TButtonRecord& B6 = RoleButtonRecord(6);
-    const int cx = P.X + B1.X + B1.Width / 2;
-    const int cy = P.Y + B1.Y + B1.Height / 2;
+    const int cx = LayoutPos(int64_t{P.X} + B1.X + B1.Width / 2);
+    const int cy = LayoutPos(int64_t{P.Y} + B1.Y + B1.Height / 2);
     if (const TPictureCollectionItem* comp = FindPicture(DXImageList, "Comp"))
         comp->DrawRotate(BackSurface, cx, cy, comp->PatternWidth(), comp->PatternHeight(), 0,
                          AngleUnits(SkyModel->ViewAzimuth));
     if (const TPictureCollectionItem* needle = FindPicture(DXImageList, "Needle"))
         needle->Draw(BackSurface, cx - needle->PatternWidth() / 2,
                      cy - needle->PatternHeight() / 2 - 5, 0);
-    const int ax = P.X + B2.X, ay = P.Y + B2.Y;
+    const int ax = LayoutPos(int64_t{P.X} + B2.X), ay = LayoutPos(int64_t{P.Y} + B2.Y);
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "StarBack"))
         pic->Draw(BackSurface, ax, ay, 0);
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "Stick"))
@@ -90,8 +91,9 @@ void TFormSky::DrawFrame() {
     if (const TPictureCollectionItem* glass = FindPicture(DXImageList, "Glass"))
         glass->DrawRotate(BackSurface, ax + 56, ay + 39, glass->PatternWidth(),
                           glass->PatternHeight(), 0, AngleUnits(SkyModel->ViewAltitude));
+    const int bx = LayoutPos(int64_t{P.X} + B6.X), by = LayoutPos(int64_t{P.Y} + B6.Y);
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "ShowBar"))
-        pic->Draw(BackSurface, P.X + B6.X, P.Y + B6.Y, 0);
+        pic->Draw(BackSurface, bx, by, 0);
 
     std::string text;
     BuildStatusText(text);
@@ -100,7 +102,7 @@ void TFormSky::DrawFrame() {
     c.Font.Name = GetResStr(22);
     c.Font.Color = clText;
     c.Font.Height = -12;
-    c.TextOut(P.X + B6.X + 10, P.Y + B6.Y + 12 - c.TextHeight(text) / 2, text);
+    c.TextOut(bx + 10, by + 12 - c.TextHeight(text) / 2, text);
     c.Release();
 }
 
@@ -108,8 +110,9 @@ void TFormSky::DrawStoryPanel() {
     const TSectionRecord& P = SceneSections[2];
     const TSectionRecord& Q = SceneSections[1];
     const TButtonRecord& B3 = RoleButtonRecord(3);
+    const int px = LayoutPos(int64_t{P.X} + B3.X), py = LayoutPos(int64_t{P.Y} + B3.Y);
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "StoryBack"))
-        pic->Draw(BackSurface, P.X + B3.X, P.Y + B3.Y, 0);
+        pic->Draw(BackSurface, px, py, 0);
     if (!ActiveStory.Shown) return;
     Canvas& c = BackCanvas;
     if (ActiveStory.PanelState == 1) {
@@ -117,12 +120,12 @@ void TFormSky::DrawStoryPanel() {
         c.Brush.SetStyle(bsClear);
         c.Font.Height = -12;
         c.Font.Color = clTitle;
-        c.TextOut(P.X + B3.X + 10 + StoryTextX - c.TextWidth(title) / 2, P.Y + B3.Y + 4, title);
+        c.TextOut(px + 10 + StoryTextX - c.TextWidth(title) / 2, py + 4, title);
         c.Font.Color = clText;
         for (int i = 1; i <= StoryVisibleLines; ++i) {
             const int64_t k = int64_t{ActiveStory.FirstLine} + i;
             if (k > ActiveStory.LineCount) continue;
-            c.TextOut(P.X + B3.X + 10, P.Y + B3.Y + 8 + StoryLineHeight * i, StoryLine(k));
+            c.TextOut(px + 10, py + 8 + StoryLineHeight * i, StoryLine(k));
         }
         c.Release();
 
@@ -135,12 +138,12 @@ void TFormSky::DrawStoryPanel() {
             const int64_t bottom = int64_t{B5.Y} - B7.Height;
             int64_t t = top + (bottom - top) * ActiveStory.FirstLine / (ActiveStory.LineCount - 1);
             if (t > bottom) t = bottom;
-            y = static_cast<int32_t>(t);
+            y = LayoutPos(t);
         }
         if (RoleButton[7] >= 1 && RoleButton[7] <= SceneCapacity) B7.Y = y;
     } else if (ActiveStory.PanelState == 2 && UseSubtitles) {
         const TButtonRecord& B28 = ButtonAt(28);
-        const int tx = Q.X + B28.X, ty = Q.Y + B28.Y;
+        const int tx = LayoutPos(int64_t{Q.X} + B28.X), ty = LayoutPos(int64_t{Q.Y} + B28.Y);
         c.Brush.SetStyle(bsClear);
         c.Font.Height = -12;
         c.Font.Color = clTitle;

@@ -136,8 +136,9 @@ QScrollBar* Scroll(QWidget* parent, int x, int y, int min, int max) {
 } // namespace
 
 std::string dlg::AngleText(double Radians) {
-    int64_t tenths = rtl::Round(Radians / Pi * 1800);
-    return rtl::FloatToStr(static_cast<double>(tenths < 0 ? -tenths : tenths) / 10);
+    // As a double: the most negative count of tenths has no positive twin.
+    const double tenths = static_cast<double>(rtl::Round(Radians / Pi * 1800));
+    return rtl::FloatToStr(std::fabs(tenths) / 10);
 }
 
 // ---------------------------------------------------------------------------

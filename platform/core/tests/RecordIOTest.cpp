@@ -59,6 +59,16 @@ TEST(RecordIO, ShortStringKeepsAllBytesAndCutsAt255) {
     EXPECT_EQ(back.view(), "\xCC\xEC");
 }
 
+TEST(RecordIO, ShortStringTakesAnEmptyTextKeepingTheTail) {
+    ShortString s("abc");
+    s.assignKeepingTail(std::string_view{}); // no pointer behind it
+    EXPECT_TRUE(s.empty());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.raw.data()) + 1, 3), "abc");
+    s.assign(std::string_view{});
+    EXPECT_TRUE(s.empty());
+    EXPECT_EQ(s.raw[1], 0);
+}
+
 TEST(RecordIO, ExtendedRoundTrip) {
     for (long double v : {0.0L, 1.0L, -2.5L, 3.14159265358979323846L, 1e-300L, 6.02e23L}) {
         ByteWriter w;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(RunTime, StrToIntAcceptsBlanksSignAndDigitsOnly) {
     struct Case {
         const char* text;
@@ -63,6 +65,25 @@ TEST(RunTime, RoundTiesToEven) {
     EXPECT_EQ(rtl::Round(-0.5), 0);
     EXPECT_EQ(rtl::Round(-1.5), -2);
     EXPECT_EQ(rtl::Round(2.6), 3);
+}
+
+TEST(RunTime, RoundIsDefinedForEveryInput) {
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    constexpr int64_t min = std::numeric_limits<int64_t>::min();
+    const struct {
+        double v;
+        int64_t rounded;
+    } cases[] = {
+        {1e300, max},
+        {-1e300, min},
+        {std::numeric_limits<double>::infinity(), max},
+        {-std::numeric_limits<double>::infinity(), min},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {9223372036854775808.0, max},                 // 2^63: one past the range
+        {-9223372036854775808.0, min},                // -2^63: the range's own end
+        {9223372036854774784.0, 9223372036854774784}, // the last double below 2^63
+    };
+    for (const auto& c : cases) EXPECT_EQ(rtl::Round(c.v), c.rounded) << c.v;
 }
 
 TEST(RunTime, TrimAndCompareText) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -509,6 +510,22 @@ TEST(SkyFrame, ButtonFramesByState) {
     s.Form->DrawFrame();
     EXPECT_EQ(s.S().pixel(562, 432 + 110), Flat(80, 0, 0));
     EXPECT_EQ(s.S().pixel(562 + 29, 432 + 110), Flat(80, 0, 0));
+}
+
+// Layout places are summed in 64 bits: a panel whose corner and button
+// offsets add up beyond what 32 bits hold lies far off the screen, instead of
+// wrapping round to where the buttons, dials and story panel usually are.
+TEST(SkyFrame, LayoutSumsBeyond32BitsStayOffTheScreen) {
+    BareSky s;
+    s.Form->DrawFrame();
+    const TRect panel{0, 432, 800, 600};
+    ASSERT_GT(s.CountNonBlack(panel), 0);
+    const int32_t farLeft = std::numeric_limits<int32_t>::min();
+    SceneSections[2].X = farLeft;
+    for (auto& b : SceneButtons)
+        if (b.Section == 2) b.X += farLeft; // each sum wraps to the usual place
+    s.Form->DrawFrame();
+    EXPECT_EQ(s.CountNonBlack(panel), 0);
 }
 
 // Bayer letters stand on the box colour that the rings left, and on none

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -182,6 +183,11 @@ TEST_F(ConfigDialog, AnglesShowAsDegreesToTheTenthWithoutSign) {
         {0.25 + 1e-9, "0.3"}, {180, "180"},   {-90, "90"},    {12.34, "12.3"},
     };
     for (auto [deg, text] : cases) EXPECT_EQ(dlg::AngleText(deg * kDeg), text) << deg;
+    // Damage that got this far still gives a text (the count of tenths ends
+    // at what 64 bits hold).
+    EXPECT_EQ(dlg::AngleText(1e300), "9.22337203685478E17");
+    EXPECT_EQ(dlg::AngleText(-1e300), "9.22337203685478E17");
+    EXPECT_EQ(dlg::AngleText(std::numeric_limits<double>::quiet_NaN()), "0");
 }
 
 struct DateCase {

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -289,7 +290,8 @@ TEST_F(SkyTickTest, AKeyHeldThroughItsDialogOpensItOncePerPress) {
 
     QWindow* window = Window().windowHandle();
     for (Qt::Key key : {Qt::Key_C, Qt::Key_V}) {
-        SCOPED_TRACE(QTest::toString(key));
+        const std::unique_ptr<char[]> name(QTest::toString(key)); // ours to free
+        SCOPED_TRACE(name.get());
         forms.Opened = 0;
         QTest::keyPress(window, key); // returns once the dialog is closed
         EXPECT_EQ(forms.Opened, 1);
