@@ -1,6 +1,7 @@
 #include "UnitConfig.h"
 
 #include "DialogSupport.h"
+#include "PlatformText.h"
 #include "RunTime.h"
 #include "TextCodec.h"
 #include "UnitAstro.h"
@@ -52,7 +53,7 @@ int32_t TypedInteger(const QLineEdit* e) {
     std::string t = TextOf(e);
     int32_t v = rtl::StrToInt(t);
     if (std::abs(static_cast<double>(v)) > TypedLimit)
-        throw EConvertError("'" + t + "' is not a valid integer value");
+        throw EConvertError(rtl::msg::InvalidInteger(t));
     return v;
 }
 
@@ -60,7 +61,7 @@ double TypedNumber(const QLineEdit* e) {
     std::string t = TextOf(e);
     double v = rtl::StrToFloat(t);
     if (!(std::fabs(v) <= TypedLimit))
-        throw EConvertError("'" + t + "' is not a valid floating point value");
+        throw EConvertError(rtl::msg::InvalidFloat(t));
     return v;
 }
 

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <string_view>
 
 namespace plat {
 
@@ -176,7 +177,9 @@ Application::MessageBoxHook Application::SetMessageBoxHook(MessageBoxHook hook) 
 QString ErrorBoxText(const std::string& cp936) {
     QString text = FromCp936(cp936);
     // A message ending in a letter or a Chinese character gets a period;
-    // one ending in a period, a bracket or other punctuation does not.
+    // one ending in a period (a Chinese one too), a bracket or other
+    // punctuation does not.
+    if (std::string_view(cp936).ends_with("\xA1\xA3")) return text; // 。
     if (!cp936.empty() && static_cast<unsigned char>(cp936.back()) > '.') text += u'.';
     return text;
 }

@@ -354,7 +354,7 @@ TEST_F(ConfigDialog, BadOrAbsurdNumbersApplyNothingAndNameTheText) {
         Ok();
 
         ASSERT_EQ(errors.messages.size(), 1u);
-        EXPECT_NE(errors.messages[0].find("'" + Gb(c.text) + "'"), std::string::npos)
+        EXPECT_NE(errors.messages[0].find(Gb("“") + Gb(c.text) + Gb("”")), std::string::npos)
             << errors.messages[0];
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(m.Year, 2002);

@@ -318,7 +318,7 @@ TEST_F(StarTool, BadStepAmountKeepsTheDialogOpen) {
     tool->EditUnit->setText(U("十"));
     Click(tool->Button1);
     ASSERT_EQ(errors.messages.size(), 1u);
-    EXPECT_NE(errors.messages[0].find(Gb("'十'")), std::string::npos) << errors.messages[0];
+    EXPECT_NE(errors.messages[0].find(Gb("“十”")), std::string::npos) << errors.messages[0];
     EXPECT_TRUE(tool->isVisible());
     // What OK set before the amount stays set; the amount does not.
     EXPECT_EQ(tool->ToolResult, 3);

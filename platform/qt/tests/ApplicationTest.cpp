@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "RunTime.h"
 #include "SkyWindow.h"
+#include "TextCodec.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ TEST(ErrorGuard, BoxTextIsUtf8EndedWithAPeriod) {
         {"Done.", "Done."},
         {"Really!", "Really!"},
         {"'x' is not a valid integer value", "'x' is not a valid integer value."},
+        {rtl::Utf8ToCp936("“x”不是有效的整数值。"), QString::fromUtf8("“x”不是有效的整数值。")},
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorBoxText(c.cp936), c.shown) << c.cp936;
