@@ -5,6 +5,8 @@
 #include "Application.h"
 #include "Cursors.h"
 #include "EmbeddedResources.h"
+#include "FilePath.h"
+#include "PlatformText.h"
 #include "RunTime.h"
 #include "SkyDialogs.h"
 #include "TextCodec.h"
@@ -39,6 +41,26 @@ void InstallCursor(int slot, const char* name) {
     plat::ScreenCursors::Instance().SetFromBytes(
         slot, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
         QPoint(x, y));
+}
+
+// A file of the program's own that is missing or damaged: one box naming it
+// and saying the installation is incomplete; start-up goes on without it.
+void ReportIncompleteInstall(const std::string& problem) {
+    plat::Application::Instance().ShowErrorText(
+        problem + rtl::msg::Gb("程序的文件不完整，请重新安装本程序。"));
+}
+
+template <class F> void LoadInstalled(F load) {
+    try {
+        load();
+    } catch (const std::exception& e) {
+        ReportIncompleteInstall(e.what());
+    }
+}
+
+void ReportIfMissing(std::string_view cp936Name) {
+    if (!rtl::FileExists(cp936Name))
+        ReportIncompleteInstall(rtl::msg::FileNotFound(rtl::MapFileName(cp936Name)));
 }
 
 void AddWave(plat::WaveList& list, const char* name) {
@@ -111,17 +133,27 @@ void TFormSky::FormCreate() {
 
     // Independent loaders: a failure in one is reported and the others
     // still run, so a bad layout text does not cost the sky its stars.
-    plat::Guard([this] { DXImageList.LoadFromFile("LoadImg.rxf"); });
-    plat::Guard([this] { DXImageList1.LoadFromFile("Messia2.rxf"); });
-    plat::Guard([] {
+    LoadInstalled([this] { DXImageList.LoadFromFile("LoadImg.rxf"); });
+    LoadInstalled([this] { DXImageList1.LoadFromFile("Messia2.rxf"); });
+    // Without the layout text the record files of an earlier run serve.
+    ReportIfMissing(kLayoutText);
+    try {
         CompileSceneText(kLayoutText);
-        LoadSceneFiles();
-    });
+    } catch (const EConvertError& e) {
+        ReportIncompleteInstall(
+            rtl::msg::Gb("读取文件") +
+            rtl::msg::Quoted(rtl::msg::FileName(rtl::MapFileName(kLayoutText))) +
+            rtl::msg::Gb("时出错：") + e.what());
+    } catch (const std::exception& e) {
+        plat::Application::Instance().ShowException(e);
+    }
+    plat::Guard([] { LoadSceneFiles(); });
     plat::Guard([] { LoadConfig(TConfigLayout::MainProgram); });
     // The stored popup table never takes effect.
     SetDefaultPopupMenu();
     BuildPopupMenu();
-    plat::Guard([] { SkyModel->LoadStarData(); });
+    ReportIfMissing("StarData.dat");
+    LoadInstalled([] { SkyModel->LoadStarData(); });
 
     MediaPlayer1->FileName = kMusicFile;
     DXDraw->SetFullScreen(FullScreen);

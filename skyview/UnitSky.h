@@ -140,7 +140,9 @@ public:
 
     // ---- Start-up, frame tick and shutdown ----------------------------------
     // Creation: window and components, cursors, pictures, layout, options,
-    // popup menu, catalogue. Each loader runs under its own error guard.
+    // popup menu, catalogue. Each loader runs under its own error guard; a
+    // missing or damaged file of the program's own is reported once, naming
+    // it and saying the installation is incomplete.
     void FormCreate();
     // Runs when the window is first shown: tickers, panel, view size, the
     // observation settings and the clock time.
