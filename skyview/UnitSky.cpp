@@ -131,10 +131,21 @@ void TFormSky::FormCreate() {
         InstallCursor(4, "RightArrow");
     });
 
-    // Independent loaders: a failure in one is reported and the others
-    // still run, so a bad layout text does not cost the sky its stars.
+    LoadPictures();
+    LoadDataFiles();
+
+    MediaPlayer1->FileName = kMusicFile;
+    DXDraw->SetFullScreen(FullScreen);
+}
+
+// Independent loaders: a failure in one is reported and the others still
+// run, so a bad layout text does not cost the sky its stars.
+void TFormSky::LoadPictures() {
     LoadInstalled([this] { DXImageList.LoadFromFile("LoadImg.rxf"); });
     LoadInstalled([this] { DXImageList1.LoadFromFile("Messia2.rxf"); });
+}
+
+void TFormSky::LoadDataFiles() {
     // Without the layout text the record files of an earlier run serve.
     ReportIfMissing(kLayoutText);
     try {
@@ -154,9 +165,6 @@ void TFormSky::FormCreate() {
     BuildPopupMenu();
     ReportIfMissing("StarData.dat");
     LoadInstalled([] { SkyModel->LoadStarData(); });
-
-    MediaPlayer1->FileName = kMusicFile;
-    DXDraw->SetFullScreen(FullScreen);
 }
 
 void TFormSky::FormShow() {
@@ -274,22 +282,7 @@ void TFormSky::DXTimer1Timer() {
         if (DXInput1->Left()) DoCommand(cmdTurnLeft);
     }
 
-    if (RepeatTicker.Active && TickTicker(RepeatTicker)) DoCommand(RepeatTicker.Command);
-    if (UseSubtitles && ScrollTicker.Active && TickTicker(ScrollTicker))
-        DoCommand(ScrollTicker.Command);
-
-    TStatusRecord& s = StatusStack[0];
-    if (s.Active && TickTicker(s)) {
-        if (s.PendingCommand > 1000) DoCommand(s.PendingCommand);
-        DoCommand(s.Command);
-        if (!ContinuousPlay) s.Active = false;
-    }
-
-    if (RecomputeRequest) {
-        SkyModel->Update();
-        RecomputeRequest = false;
-    }
-
+    TickCommands();
     ComposeFrame();
     FlipBackSurface();
 
@@ -310,6 +303,24 @@ void TFormSky::DXTimer1Timer() {
                             view.top() + SceneMouse.Y * view.height() / 600);
         const QPoint screen = DXDraw->mapToGlobal(inView);
         PopupMenu1->Popup(screen.x(), screen.y());
+    }
+}
+
+void TFormSky::TickCommands() {
+    if (RepeatTicker.Active && TickTicker(RepeatTicker)) DoCommand(RepeatTicker.Command);
+    if (UseSubtitles && ScrollTicker.Active && TickTicker(ScrollTicker))
+        DoCommand(ScrollTicker.Command);
+
+    TStatusRecord& s = StatusStack[0];
+    if (s.Active && TickTicker(s)) {
+        if (s.PendingCommand > 1000) DoCommand(s.PendingCommand);
+        DoCommand(s.Command);
+        if (!ContinuousPlay) s.Active = false;
+    }
+
+    if (RecomputeRequest) {
+        SkyModel->Update();
+        RecomputeRequest = false;
     }
 }
 

@@ -144,6 +144,11 @@ public:
     // missing or damaged file of the program's own is reported once, naming
     // it and saying the installation is incomplete.
     void FormCreate();
+    // FormCreate's loaders: the two picture collections; then the layout,
+    // the options with the popup menu, and the catalogue. Each reports its
+    // own failure and the program goes on.
+    void LoadPictures();
+    void LoadDataFiles();
     // Runs when the window is first shown: tickers, panel, view size, the
     // observation settings and the clock time.
     void FormShow();
@@ -156,6 +161,8 @@ public:
     void MediaPlayer1Notify();
     // One frame tick: input, tickers, recompute, drawing, flip, popup.
     void DXTimer1Timer();
+    // The tick's commands: the three tickers, then the recompute asked for.
+    void TickCommands();
     // Composes the frame on the back surface (the frame drawing's DrawFrame).
     void ComposeFrame();
     // Shows the back surface in the window.
