@@ -58,13 +58,16 @@ cmake --build "$out" -j"$(nproc)" --target $(printf 'fuzz_%s ' "${wanted[@]}")
 export CORVELA_RUN_DIR=$top/build/run
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$top/scripts/fuzz-lsan.supp
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$top/scripts/fuzz-ubsan.supp
 
 run_one() {
   local name=$1 module=$2 maxlen=$3
   local corpus=$out/corpus/$name findings=$out/findings/$name
   mkdir -p "$corpus" "$findings" "$out/logs"
-  "$out/bin/fuzz_$name" -max_total_time="$seconds" -max_len="$maxlen" -timeout=30 \
+  # Leaks are looked for once, at the end of the run: looking after every
+  # input runs each one twice.
+  "$out/bin/fuzz_$name" -max_total_time="$seconds" -max_len="$maxlen" -timeout=30 -detect_leaks=0 \
     -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$findings/" \
     "$corpus" "$top/$module/tests/fuzz/$name" >"$out/logs/$name.log" 2>&1
 }
@@ -92,11 +95,11 @@ for i in "${!pids[@]}"; do
   result=clean
   wait "${pids[$i]}" || result="FINDING (see $log)"
   [ "$result" = clean ] || status=1
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-  units=$(grep -o 'corp: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-  secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1 || true)
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1 || true)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)
+  units=$(grep -o 'corp: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)
+  secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1 || true)
   printf '%-11s %10s %8s %8s %7s %8s  %s\n' "$name" "${execs:--}" "${speed:--}" "${cov:--}" \
     "${units:--}" "${secs:--}" "$result"
 done

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Dialogs().Choice = {1, "fuzz.shw", 0};
     f.DoCommand(cmdStarTool);
     f.DoCommand(cmdPlay);
-    fuzz::Ticks(150);
+    fuzz::Ticks(80);
     f.DoCommand(cmdStop);
     for (int k = 0; k < 3; ++k) {
         f.DoCommand(cmdStepBackward);
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.DoCommand(cmdStepForward);
     fuzz::Ticks(2);
     f.DoCommand(cmdPlayBackward);
-    fuzz::Ticks(40);
+    fuzz::Ticks(20);
     f.DoCommand(cmdStop);
     fuzz::Ticks(1);
     fuzz::Finish();

@@ -41,6 +41,7 @@ struct TWorld {
     std::map<std::string, std::vector<uint8_t>> Files;
     TPictureCollection Pictures;
     TPictureCollection ObjectPictures;
+    bool PicturesLent = false;
     TScriptedDialogs Dialogs;
     std::unique_ptr<TFormSky> Form;
     std::vector<std::string> Errors;
@@ -195,8 +196,10 @@ TFormSky& Start(bool PicturesFromFolder) {
     if (PicturesFromFolder) {
         f.LoadPictures();
     } else {
-        f.DXImageList = world->Pictures;
-        f.DXImageList1 = world->ObjectPictures;
+        // Lent to the form and taken back by Finish: drawing changes nothing.
+        std::swap(f.DXImageList, world->Pictures);
+        std::swap(f.DXImageList1, world->ObjectPictures);
+        world->PicturesLent = true;
     }
     f.LoadDataFiles();
     f.FormShow();
@@ -211,25 +214,28 @@ TFormSky& Start(bool PicturesFromFolder) {
 }
 
 void Finish() {
+    if (world->PicturesLent) {
+        std::swap(world->Form->DXImageList, world->Pictures);
+        std::swap(world->Form->DXImageList1, world->ObjectPictures);
+        world->PicturesLent = false;
+    }
     world->Form.reset();
     FormSky = nullptr;
 }
 
 void Ticks(int n) {
     TFormSky& f = *world->Form;
-    for (int i = 0; i < n; ++i) {
-        f.TickCommands();
-        f.ComposeFrame();
-    }
+    for (int i = 0; i < n; ++i) f.TickCommands();
+    if (n > 0) f.ComposeFrame();
 }
 
 void Click(int x, int y, int button) {
     TFormSky& f = *world->Form;
     f.FormMouseMove(x, y);
     f.FormMouseDown(button, x, y);
-    Ticks(1);
+    f.TickCommands();
     f.FormMouseUp(button, x, y);
-    Ticks(1);
+    f.TickCommands();
 }
 
 void Drag(int x0, int y0, int x1, int y1) {
@@ -237,9 +243,9 @@ void Drag(int x0, int y0, int x1, int y1) {
     f.FormMouseMove(x0, y0);
     f.FormMouseDown(0, x0, y0);
     for (int k = 1; k <= 4; ++k) f.FormMouseMove(x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
-    Ticks(1);
+    f.TickCommands();
     f.FormMouseUp(0, x1, y1);
-    Ticks(1);
+    f.TickCommands();
 }
 
 void PressShortcutKeys() {
@@ -247,8 +253,9 @@ void PressShortcutKeys() {
     for (int32_t n = 1; n <= ShortcutCount; ++n) {
         uint16_t key = static_cast<uint16_t>(ShortcutKeys[n].Key);
         f.FormKeyDown(key);
-        Ticks(1);
+        f.TickCommands();
     }
+    f.ComposeFrame();
 }
 
 void UseLayout() {

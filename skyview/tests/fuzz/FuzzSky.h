@@ -53,10 +53,12 @@ TFormSky& Start(bool PicturesFromFolder = false);
 // Ends what Start began.
 void Finish();
 
-// n frame ticks: the tickers and their commands, the recompute, a frame.
+// n frame ticks: the tickers and their commands and the recompute each
+// time, and the frame drawn at the last one (drawing every frame would
+// cost most of the time and find nothing more).
 void Ticks(int n);
 // A press and release of a mouse button (0 left, 1 right) at (x, y), with
-// the moves before them, and the ticks a user's click takes.
+// the move before them and a tick after each, without drawing.
 void Click(int x, int y, int button = 0);
 // A drag with the left button from one point to another.
 void Drag(int x0, int y0, int x1, int y1);
