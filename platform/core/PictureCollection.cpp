@@ -71,7 +71,7 @@ TRxfImage DecodePng(const uint8_t* data, size_t size) {
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, data, size))
-        throw EPictureCollectionError(msg::Gb("PNG 数据有误（") + img.message + msg::Gb("）"));
+        throw EPictureCollectionError(msg::Gb("PNG 数据有误"));
     if (!WithinLimits(img.width, img.height)) {
         std::string text = msg::Gb("PNG 图片过大（") + std::to_string(img.width) + "x" +
                            std::to_string(img.height) + msg::Gb(" 像素）");
@@ -85,7 +85,7 @@ TRxfImage DecodePng(const uint8_t* data, size_t size) {
     out.HasAlpha = true;
     out.Pixels.resize(static_cast<size_t>(out.Width) * out.Height);
     if (!png_image_finish_read(&img, nullptr, out.Pixels.data(), 0, nullptr))
-        throw EPictureCollectionError(msg::Gb("PNG 数据有误（") + img.message + msg::Gb("）"));
+        throw EPictureCollectionError(msg::Gb("PNG 数据有误"));
     return out;
 }
 
