@@ -25,7 +25,11 @@ if(CORVELA_FUZZ)
   add_custom_target(fuzz_all)
 endif()
 
-set(CORVELA_FUZZ_REPLAY ${CMAKE_CURRENT_LIST_DIR}/../platform/core/tests/fuzz/FuzzReplay.cpp)
+if(NOT CORVELA_FUZZ)
+  # The driver that feeds kept inputs to an entry, shared by the replays.
+  add_library(corvela_fuzz_replay STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/../platform/core/tests/fuzz/FuzzReplay.cpp)
+endif()
 
 function(corvela_add_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
@@ -36,8 +40,8 @@ function(corvela_add_fuzz name)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     add_dependencies(fuzz_all fuzz_${name})
   else()
-    add_executable(fuzz_replay_${name} ${F_SOURCES} ${CORVELA_FUZZ_REPLAY})
-    target_link_libraries(fuzz_replay_${name} PRIVATE ${F_LIBS})
+    add_executable(fuzz_replay_${name} ${F_SOURCES})
+    target_link_libraries(fuzz_replay_${name} PRIVATE ${F_LIBS} corvela_fuzz_replay)
     add_dependencies(fuzz_replay_${name} workfolder)
     add_test(NAME Fuzz.${name} COMMAND fuzz_replay_${name} ${kept})
     set_tests_properties(Fuzz.${name} PROPERTIES TIMEOUT 600 ENVIRONMENT

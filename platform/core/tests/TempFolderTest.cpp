@@ -14,9 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder standing in for $XDG_RUNTIME_DIR or $TMPDIR.
+// A fresh folder standing in for $XDG_RUNTIME_DIR or $TMPDIR; both are put
+// back afterwards (the fixture's folder is made under the old TMPDIR).
 class TempFolder : public ::testing::Test {
 protected:
+    testsupport::ScopedEnv runtime_{"XDG_RUNTIME_DIR"};
+    testsupport::ScopedEnv tmp_{"TMPDIR"};
     testsupport::TempFolder folder_{"tempfoldertest"};
     const fs::path base_ = folder_.path();
 };
