@@ -25,12 +25,12 @@ targets=(
   "config     skymodel      12000"
   "settings   platform/core 4096"
   "pictures   platform/core 65536"
-  "layouttext skyview       8192"
-  "scenefiles skyview       30000"
-  "programme  skyview       100000"
+  "layouttext skyview/core  8192"
+  "scenefiles skyview/core  30000"
+  "programme  skyview/core  100000"
 )
 # The help file's target joins the list once its reader exists:
-#   "helpfile   skyview       16384"
+#   "helpfile   skyview/core  16384"
 
 wanted=("$@")
 if [ ${#wanted[@]} -eq 0 ]; then
