@@ -239,7 +239,10 @@ void TLecture::LoadProgram(std::string_view FileName) {
     ByteReader r(bytes);
     r.seek(static_cast<size_t>(layout.StepsAt));
     std::vector<TLectureStep> steps(static_cast<size_t>(layout.StepCount) + 1);
-    for (TLectureStep& s : steps | std::views::drop(1)) {
+    // Element 0 holds no step. (A plain loop: clang 14 cannot compile the
+    // standard library's range views.)
+    for (size_t n = 1; n < steps.size(); ++n) {
+        TLectureStep& s = steps[n];
         lecture::ReadStep(r, s);
         lecture::SanitizeStep(s);
         // A date the calendar lacks (month or day 0, 31 April, 24:60) is
