@@ -12,7 +12,6 @@
 #include <limits>
 #include <numbers>
 #include <optional>
-#include <ranges>
 
 TLecture* Lecture = nullptr;
 bool TimeDone = false;
