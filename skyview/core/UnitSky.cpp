@@ -34,8 +34,8 @@ std::string IncompleteInstall(const std::string& problem) {
 // Independent loaders: a failure in one is reported and the others still
 // run, so a bad layout text does not cost the sky its stars.
 void TFormSky::LoadPictures() {
-    for (auto [list, name] : {std::pair{&DXImageList, "LoadImg.rxf"},
-                              std::pair{&DXImageList1, "Messia2.rxf"}}) {
+    for (auto [list, name] :
+         {std::pair{&DXImageList, "LoadImg.rxf"}, std::pair{&DXImageList1, "Messia2.rxf"}}) {
         try {
             list->LoadFromFile(name);
         } catch (const std::exception& e) {
@@ -54,10 +54,10 @@ void TFormSky::LoadDataFiles() {
     try {
         CompileSceneText(kLayoutText);
     } catch (const EConvertError& e) {
-        ShowErrorBox(IncompleteInstall(
-            rtl::msg::Gb("读取文件") +
-            rtl::msg::Quoted(rtl::msg::FileName(rtl::MapFileName(kLayoutText))) +
-            rtl::msg::Gb("时出错：") + e.what()));
+        ShowErrorBox(
+            IncompleteInstall(rtl::msg::Gb("读取文件") +
+                              rtl::msg::Quoted(rtl::msg::FileName(rtl::MapFileName(kLayoutText))) +
+                              rtl::msg::Gb("时出错：") + e.what()));
     } catch (const std::exception& e) {
         ShowErrorBox(e.what());
     }
