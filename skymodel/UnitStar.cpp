@@ -769,6 +769,8 @@ void TCorvela::LoadSettings() {
 void TCorvela::SaveSettings() {
     rtl::SettingsKey key;
     if (!key.OpenKey(SettingsKeyName, true)) return;
+    // All eight values in one replace of the stored key.
+    key.BeginUpdate();
     WriteAngle(key, "Latitude", Latitude);
     WriteAngle(key, "Longitude", Longitude);
     key.WriteDWord("TimeZone", static_cast<uint32_t>(TimeZone));
@@ -777,6 +779,7 @@ void TCorvela::SaveSettings() {
     key.WriteDWord("Mode3", static_cast<uint32_t>(Mode3));
     key.WriteDWord("Mode4", static_cast<uint32_t>(Mode4));
     key.WriteDWord("City", static_cast<uint32_t>(City));
+    key.EndUpdate();
 }
 
 void TCorvela::ReadLocation(double& Latitude, double& Longitude, int32_t& City, int32_t& TimeZone) {

@@ -1,5 +1,6 @@
 #include "CanvasFont.h"
 
+#include "PlatformText.h"
 #include "RunTime.h"
 #include "TextCodec.h"
 
@@ -54,7 +55,8 @@ std::pair<std::string, int> LocateFamily(const char* family) {
     FcPatternDestroy(pattern);
     FcConfigDestroy(config);
     if (found.second < 0)
-        throw ECorvelaError(std::string("The font \"") + family + "\" is not installed");
+        throw ECorvelaError(rtl::msg::Gb("没有安装字体") + rtl::msg::Quoted(family) +
+                            rtl::msg::Gb("。"));
     return found;
 }
 
@@ -70,10 +72,13 @@ struct TFontFace::FreeTypeFace {
 TFontFace::TFontFace(const std::string& file, int faceIndex, int height, bool symbol)
     : ft_(std::make_unique<FreeTypeFace>()), height_(height), symbol_(symbol), index_(0x10000, -1) {
     if (FT_New_Face(Library(), file.c_str(), faceIndex, &ft_->face))
-        throw ECorvelaError("Cannot open the font file \"" + file + "\"");
+        throw ECorvelaError(rtl::msg::Gb("无法打开字体文件") +
+                            rtl::msg::Quoted(rtl::msg::FileName(file)) + rtl::msg::Gb("。"));
     // An exact size picks the face's bitmap strike when it has one.
     if (FT_Set_Pixel_Sizes(ft_->face, 0, static_cast<FT_UInt>(height)))
-        throw ECorvelaError("The font file \"" + file + "\" has no size " + std::to_string(height));
+        throw ECorvelaError(rtl::msg::Gb("字体文件") + rtl::msg::Quoted(rtl::msg::FileName(file)) +
+                            rtl::msg::Gb("没有 ") + std::to_string(height) +
+                            rtl::msg::Gb(" 像素的字号。"));
     ascent_ = static_cast<int>(ft_->face->size->metrics.ascender >> 6);
     ascent_ = std::clamp(ascent_, 1, height_);
 }

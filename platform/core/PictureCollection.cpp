@@ -1,5 +1,6 @@
 #include "PictureCollection.h"
 
+#include "PlatformText.h"
 #include "RecordIO.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 
 static_assert(std::endian::native == std::endian::little,
               "pixels are read from PNG bytes as little-endian words");
+
+namespace msg = rtl::msg;
 
 namespace {
 
@@ -68,12 +71,12 @@ TRxfImage DecodePng(const uint8_t* data, size_t size) {
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, data, size))
-        throw EPictureCollectionError(std::string("bad PNG data (") + img.message + ")");
+        throw EPictureCollectionError(msg::Gb("PNG 数据有误"));
     if (!WithinLimits(img.width, img.height)) {
-        std::string msg = "PNG picture of " + std::to_string(img.width) + "x" +
-                          std::to_string(img.height) + " pixels is too large";
+        std::string text = msg::Gb("PNG 图片过大（") + std::to_string(img.width) + "x" +
+                           std::to_string(img.height) + msg::Gb(" 像素）");
         png_image_free(&img);
-        throw EPictureCollectionError(msg);
+        throw EPictureCollectionError(text);
     }
     img.format = PNG_FORMAT_BGRA;
     TRxfImage out;
@@ -82,7 +85,7 @@ TRxfImage DecodePng(const uint8_t* data, size_t size) {
     out.HasAlpha = true;
     out.Pixels.resize(static_cast<size_t>(out.Width) * out.Height);
     if (!png_image_finish_read(&img, nullptr, out.Pixels.data(), 0, nullptr))
-        throw EPictureCollectionError(std::string("bad PNG data (") + img.message + ")");
+        throw EPictureCollectionError(msg::Gb("PNG 数据有误"));
     return out;
 }
 
@@ -220,8 +223,7 @@ void TPictureCollectionItem::DrawRotate(Surface& dest, int x, int y, int width, 
 // ---------------------------------------------------------------- collection
 
 const TPictureCollectionItem& TPictureCollection::Items(int index) const {
-    if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count()) throw EListError(msg::ListIndexOutOfBounds(index));
     return items_[static_cast<size_t>(index)];
 }
 
@@ -233,68 +235,126 @@ int TPictureCollection::IndexOf(std::string_view name) const {
 
 const TPictureCollectionItem& TPictureCollection::Find(std::string_view name) const {
     int i = IndexOf(name);
-    if (i < 0) throw EPictureCollectionError("Picture \"" + std::string(name) + "\" not found");
+    if (i < 0)
+        throw EPictureCollectionError(msg::Gb("找不到图片") + msg::Quoted(name) + msg::Gb("。"));
     return items_[static_cast<size_t>(i)];
 }
 
 void TPictureCollection::LoadFromFile(const std::filesystem::path& file) {
-    LoadFromBytes(rtl::ReadWholeFile(file), file.string());
+    items_.clear();
+    loadFailed_ = true;
+    LoadFromBytes(rtl::ReadWholeFile(file), file);
 }
 
+namespace {
+
+// "第 n 项" and, once the name is known, "第 n 项（“name”）".
+std::string ItemText(uint32_t index, const std::string& name) {
+    std::string t = msg::Gb("第 ") + std::to_string(index + 1) + msg::Gb(" 项");
+    if (!name.empty()) t += msg::Gb("（") + msg::Quoted(name) + msg::Gb("）");
+    return t;
+}
+
+} // namespace
+
 void TPictureCollection::LoadFromBytes(const std::vector<uint8_t>& bytes,
-                                       const std::string& sourceName) {
-    auto damaged = [&](const std::string& why) {
-        return EPictureCollectionError("Picture collection \"" + sourceName +
-                                       "\" is damaged: " + why);
+                                       const std::filesystem::path& source) {
+    items_.clear();
+    loadFailed_ = true;
+    // What was wrong, CP936, in file order.
+    std::vector<std::string> damage;
+    auto finish = [&] {
+        if (damage.empty()) {
+            loadFailed_ = false;
+            return;
+        }
+        // The first few are enough to say what happened.
+        constexpr size_t shown = 3;
+        std::string why;
+        for (size_t i = 0; i < damage.size() && i < shown; ++i)
+            why += (i ? msg::Gb("；") : std::string()) + damage[i];
+        if (damage.size() > shown)
+            why += msg::Gb("；另有 ") + std::to_string(damage.size() - shown) + msg::Gb(" 处");
+        throw EPictureCollectionError(msg::DamagedFile(source, why));
     };
+
     ByteReader r(bytes);
     uint8_t magic[4] = {};
     uint32_t version = 0, count = 0;
-    if (r.bytes(magic, 4) != 4 || std::memcmp(magic, kMagic, 4) != 0)
-        throw damaged("not a picture collection");
-    if (!r.fullField(version) || version != kVersion)
-        throw damaged("unknown format version " + std::to_string(version));
-    if (!r.fullField(count)) throw damaged("no item count");
-    if (count > r.remaining() / kMinItemBytes)
-        throw damaged("item count " + std::to_string(count) + " does not fit the file");
+    if (r.bytes(magic, 4) != 4 || std::memcmp(magic, kMagic, 4) != 0) {
+        damage.push_back(msg::Gb("不是图片集"));
+        return finish();
+    }
+    if (!r.fullField(version) || version != kVersion) {
+        damage.push_back(msg::Gb("格式版本 ") + std::to_string(version) + msg::Gb(" 未知"));
+        return finish();
+    }
+    if (!r.fullField(count)) {
+        damage.push_back(msg::Gb("缺少项数"));
+        return finish();
+    }
 
-    std::vector<TPictureCollectionItem> items;
-    items.reserve(count);
+    // An item whose extent is known but whose contents are bad is left out
+    // and the next one read; one cut short ends the reading.
+    items_.reserve(std::min<size_t>(count, r.remaining() / kMinItemBytes));
     for (uint32_t i = 0; i < count; ++i) {
-        std::string where = "item " + std::to_string(i);
         uint8_t nameLength = 0;
-        if (!r.fullField(nameLength) || nameLength == 0) throw damaged(where + ": no name");
+        if (!r.fullField(nameLength)) {
+            damage.push_back(msg::Gb("文件在") + ItemText(i, {}) + msg::Gb("之前结束，应有 ") +
+                             std::to_string(count) + msg::Gb(" 项"));
+            break;
+        }
         std::string name(nameLength, '\0');
-        if (r.bytes(name.data(), nameLength) != nameLength)
-            throw damaged(where + ": name cut short");
-        for (char ch : name)
-            if (static_cast<uint8_t>(ch) < 0x20) throw damaged(where + ": bad name");
-        where += " (\"" + name + "\")";
+        if (r.bytes(name.data(), nameLength) != nameLength) {
+            damage.push_back(ItemText(i, {}) + msg::Gb("的名称不完整"));
+            break;
+        }
+        bool badName = nameLength == 0;
+        for (char& ch : name)
+            if (static_cast<uint8_t>(ch) < 0x20) {
+                badName = true;
+                ch = '?';
+            }
+        const std::string where = ItemText(i, name);
         uint32_t pw = 0, ph = 0, transparent = 0, pngLength = 0;
         if (!r.fullField(pw) || !r.fullField(ph) || !r.fullField(transparent) ||
-            !r.fullField(pngLength))
-            throw damaged(where + ": header cut short");
-        if (transparent > 0xFFFFFFu) throw damaged(where + ": bad transparent colour");
-        if (pngLength == 0 || pngLength > r.remaining()) throw damaged(where + ": PNG cut short");
+            !r.fullField(pngLength)) {
+            damage.push_back(where + msg::Gb("的项头不完整"));
+            break;
+        }
+        if (pngLength == 0 || pngLength > r.remaining()) {
+            damage.push_back(where + msg::Gb("的图片数据不完整"));
+            break;
+        }
         const uint8_t* png = bytes.data() + r.position();
         r.skip(pngLength);
+        if (badName) {
+            damage.push_back(where + msg::Gb("的名称有误"));
+            continue;
+        }
+        if (transparent > 0xFFFFFFu) {
+            damage.push_back(where + msg::Gb("的透明色有误"));
+            continue;
+        }
         TRxfImage image;
         try {
             image = rxf::DecodePng(png, pngLength);
         } catch (const EPictureCollectionError& e) {
-            throw damaged(where + ": " + e.what());
+            damage.push_back(where + msg::Gb("的") + e.what());
+            continue;
         }
-        if (pw > static_cast<uint32_t>(image.Width) || ph > static_cast<uint32_t>(image.Height))
-            throw damaged(where + ": pattern larger than the picture");
+        if (pw > static_cast<uint32_t>(image.Width) || ph > static_cast<uint32_t>(image.Height)) {
+            damage.push_back(where + msg::Gb("的图案大于图片"));
+            continue;
+        }
         // Fully transparent pixels join the colour key; the rest lose alpha.
         const uint32_t key = ColorRefToXrgb(transparent);
         for (uint32_t& p : image.Pixels) p = (p >> 24) == 0 ? key : (p & 0xFFFFFFu);
-        items.emplace_back(std::move(name), image.Width, image.Height, std::move(image.Pixels),
-                           static_cast<int>(pw), static_cast<int>(ph), transparent);
+        items_.emplace_back(std::move(name), image.Width, image.Height, std::move(image.Pixels),
+                            static_cast<int>(pw), static_cast<int>(ph), transparent);
     }
-    if (!r.atEnd()) throw damaged("bytes after the last item");
-    items_ = std::move(items);
-    source_ = sourceName;
+    if (damage.empty() && !r.atEnd()) damage.push_back(msg::Gb("最后一项之后还有多余的数据"));
+    finish();
 }
 
 // ---------------------------------------------------------------- writer

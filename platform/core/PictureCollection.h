@@ -28,8 +28,8 @@
 // out the transparent colour.
 //
 // Limits for files from outside: a picture is at most 8192 pixels wide and
-// high and 16 Mi pixels in all; a file breaking any rule above is refused as
-// damaged with an error naming the file and the item.
+// high and 16 Mi pixels in all; a file breaking any rule above is reported
+// as damaged with an error naming the file and the items.
 #pragma once
 
 #include "Rect.h"
@@ -123,11 +123,17 @@ private:
 class TPictureCollection {
 public:
     // Replaces the items with those of a .rxf file. Raises EInOutError when
-    // the file cannot be read and EPictureCollectionError when it is damaged
-    // (the collection is then left as it was).
+    // the file cannot be read (the collection is then empty) and
+    // EPictureCollectionError, one message naming the file and what is
+    // wrong, when it is damaged: a damaged item is left out and the others
+    // kept; after an item cut short the file cannot be read further.
     void LoadFromFile(const std::filesystem::path& file);
-    // Same from bytes in memory; sourceName names them in errors.
-    void LoadFromBytes(const std::vector<uint8_t>& bytes, const std::string& sourceName);
+    // Same from bytes in memory; source names them in errors.
+    void LoadFromBytes(const std::vector<uint8_t>& bytes, const std::filesystem::path& source);
+    // The last load could not read the whole file (missing, unreadable or
+    // damaged). Its error said so once; pictures missing because of it need
+    // no message of their own.
+    bool LoadFailed() const { return loadFailed_; }
 
     int Count() const { return static_cast<int>(items_.size()); }
     const TPictureCollectionItem& Items(int index) const;
@@ -140,7 +146,7 @@ public:
 
 private:
     std::vector<TPictureCollectionItem> items_;
-    std::string source_;
+    bool loadFailed_ = false;
 };
 
 // Writes .rxf collections; used by the artwork tools.

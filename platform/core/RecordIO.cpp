@@ -1,5 +1,6 @@
 #include "RecordIO.h"
 
+#include "PlatformText.h"
 #include "RunTime.h"
 
 #include <algorithm>
@@ -54,16 +55,24 @@ void ByteWriter::extended(long double v) {
 
 namespace rtl {
 
+namespace {
+
+EInOutError OpenError(const std::filesystem::path& file) {
+    return EInOutError(errno == ENOENT ? msg::FileNotFound(file) : msg::CannotOpenFile(file));
+}
+
+} // namespace
+
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& file) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) throw EInOutError("Cannot open file \"" + file.string() + "\"");
+    if (!f) throw OpenError(file);
     std::vector<uint8_t> out;
     uint8_t buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
     bool failed = std::ferror(f);
     std::fclose(f);
-    if (failed) throw EInOutError("I/O error reading \"" + file.string() + "\"");
+    if (failed) throw EInOutError(msg::ReadError(file));
     return out;
 }
 
@@ -74,7 +83,7 @@ std::vector<uint8_t> ReadFileStart(const std::filesystem::path& file, size_t lim
 std::vector<uint8_t> ReadFileRange(const std::filesystem::path& file, uint64_t offset,
                                    size_t limit) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) throw EInOutError("Cannot open file \"" + file.string() + "\"");
+    if (!f) throw OpenError(file);
     std::vector<uint8_t> out;
     size_t n = 0;
     // An offset past what a file offset can hold lies past the end.
@@ -92,19 +101,39 @@ std::vector<uint8_t> ReadFileRange(const std::filesystem::path& file, uint64_t o
     }
     bool failed = std::ferror(f);
     std::fclose(f);
-    if (failed) throw EInOutError("I/O error reading \"" + file.string() + "\"");
+    if (failed) throw EInOutError(msg::ReadError(file));
     out.resize(n);
     return out;
 }
 
-void WriteFileAtomic(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+namespace {
+
+// The file a name finally stands for: symbolic links are followed, also to
+// a target that does not exist yet, so that a save replaces the target and
+// keeps the link.
+std::filesystem::path FinalTarget(std::filesystem::path file) {
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return file;
+        std::error_code ec;
+        std::filesystem::path next = std::filesystem::read_symlink(file, ec);
+        if (ec) return file;
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    return file; // a loop of links: the rename below then fails and says so
+}
+
+} // namespace
+
+void WriteFileAtomic(const std::filesystem::path& name, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path file = FinalTarget(name);
     std::filesystem::path dir = file.parent_path();
-    std::string pattern = (dir.empty() ? std::string(".") : dir.string()) + "/." +
-                          file.filename().string() + ".XXXXXX";
+    if (dir.empty()) dir = ".";
+    std::string pattern = dir.string() + "/." + file.filename().string() + ".XXXXXX";
     std::vector<char> tmpl(pattern.begin(), pattern.end());
     tmpl.push_back('\0');
     int fd = mkstemp(tmpl.data());
-    if (fd < 0) throw EInOutError("Cannot create file \"" + file.string() + "\"");
+    if (fd < 0) throw EInOutError(msg::CannotCreateFile(name));
     std::string tmp(tmpl.data());
     size_t done = 0;
     bool ok = true;
@@ -118,16 +147,30 @@ void WriteFileAtomic(const std::filesystem::path& file, const std::vector<uint8_
         done += static_cast<size_t>(w);
     }
     if (ok && ::fsync(fd) != 0) ok = false;
-    // Keep the usual permissions of a newly created file, not mkstemp's 0600.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // The replaced file's permission bits stay; a new file gets the usual
+    // ones, not mkstemp's 0600.
+    struct stat old;
+    mode_t mode;
+    if (::stat(file.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (ok && ::fchmod(fd, mode) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(tmp.c_str(), file.c_str()) != 0) ok = false;
     if (!ok) {
         ::unlink(tmp.c_str());
-        throw EInOutError("I/O error writing \"" + file.string() + "\"");
+        throw EInOutError(msg::WriteError(name));
     }
+    // The rename itself reaches the disk only with the folder.
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) throw EInOutError(msg::WriteError(name));
+    bool synced = ::fsync(dfd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    ::close(dfd);
+    if (!synced) throw EInOutError(msg::WriteError(name));
 }
 
 } // namespace rtl

@@ -1,5 +1,7 @@
 #include "RunTime.h"
 
+#include "PlatformText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +16,11 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 [[noreturn]] void badInteger(std::string_view s) {
-    throw EConvertError("'" + std::string(s) + "' is not a valid integer value");
+    throw EConvertError(msg::InvalidInteger(s));
 }
 
 [[noreturn]] void badFloat(std::string_view s) {
-    throw EConvertError("'" + std::string(s) + "' is not a valid floating point value");
+    throw EConvertError(msg::InvalidFloat(s));
 }
 
 } // namespace

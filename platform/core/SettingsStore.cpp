@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "PlatformText.h"
 #include "RecordIO.h"
 
 namespace rtl {
@@ -82,6 +83,10 @@ bool SameName(std::string_view a, std::string_view b) {
     return SameText(a, b);
 }
 
+ESettingsError TooLong(std::string_view name) {
+    return ESettingsError(msg::Gb("设置值") + msg::Quoted(name) + msg::Gb("过长。"));
+}
+
 } // namespace
 
 std::filesystem::path SettingsFolder() {
@@ -101,16 +106,13 @@ bool SettingsKey::OpenKey(std::string_view Key, bool CanCreate) {
     if (status.type() == std::filesystem::file_type::not_found) {
         if (!CanCreate) return false;
         std::filesystem::create_directories(file.parent_path(), ec);
-        if (ec) return false;
-        std::string empty = std::string(Header) + "\n";
-        try {
-            WriteFileAtomic(file, std::vector<uint8_t>(empty.begin(), empty.end()));
-        } catch (const EInOutError&) {
-            return false;
-        }
-    } else if (status.type() != std::filesystem::file_type::regular) {
-        return false;
+        if (ec || !std::filesystem::is_directory(file.parent_path(), ec)) return false;
+        file_ = std::move(file);
+        open_ = true;
+        onDisk_ = false;
+        return true;
     }
+    if (status.type() != std::filesystem::file_type::regular) return false;
 
     // Read at most one byte past the limit: an oversized file holds no values.
     std::FILE* f = std::fopen(file.c_str(), "rb");
@@ -159,12 +161,25 @@ bool SettingsKey::OpenKey(std::string_view Key, bool CanCreate) {
     }
     file_ = std::move(file);
     open_ = true;
+    onDisk_ = true;
     return true;
 }
 
 void SettingsKey::CloseKey() {
+    if (open_ && updating_) values_ = std::move(beforeUpdate_);
+    if (open_ && !onDisk_ && !saveTried_) {
+        // A created key that nothing was saved into exists all the same.
+        try {
+            Save(values_);
+        } catch (const ESettingsError&) {
+        }
+    }
     open_ = false;
+    updating_ = false;
+    onDisk_ = false;
+    saveTried_ = false;
     values_.clear();
+    beforeUpdate_.clear();
     file_.clear();
 }
 
@@ -208,16 +223,31 @@ bool SettingsKey::ReadDWord(std::string_view Name, uint32_t& Value) const {
 }
 
 void SettingsKey::Write(std::string_view Name, SettingsType Type, std::vector<uint8_t> Data) {
-    if (!open_) throw ESettingsError("Settings key is not open");
+    if (!open_) throw ESettingsError(msg::Gb("设置项未打开。"));
     if (!ValidName(Name))
-        throw ESettingsError("Invalid settings value name \"" + std::string(Name) + "\"");
-    if (Data.size() > MaxBinarySize)
-        throw ESettingsError("Settings value \"" + std::string(Name) + "\" is too long");
-
-    // The whole key is saved with the new value; only once it is on disk does
-    // the value count as written.
-    std::vector<Value> saved = values_;
+        throw ESettingsError(msg::Gb("设置值名称") + msg::Quoted(Name) + msg::Gb("无效。"));
+    if (Data.size() > MaxBinarySize) throw TooLong(Name);
+    // Only once the key is on disk with the new value does it count as written.
+    std::vector<Value> before = updating_ ? std::vector<Value>() : values_;
     Put(Name, Type, std::move(Data));
+    if (!updating_) Save(std::move(before));
+}
+
+void SettingsKey::BeginUpdate() {
+    if (!open_) throw ESettingsError(msg::Gb("设置项未打开。"));
+    if (updating_) return;
+    beforeUpdate_ = values_;
+    updating_ = true;
+}
+
+void SettingsKey::EndUpdate() {
+    if (!open_ || !updating_) return;
+    updating_ = false;
+    Save(std::move(beforeUpdate_));
+    beforeUpdate_.clear();
+}
+
+void SettingsKey::Save(std::vector<Value> before) {
     std::string text = std::string(Header) + "\n";
     for (const Value& v : values_) {
         text += v.Name;
@@ -236,17 +266,18 @@ void SettingsKey::Write(std::string_view Name, SettingsType Type, std::vector<ui
         }
         text += '\n';
     }
+    saveTried_ = true;
     try {
         WriteFileAtomic(file_, std::vector<uint8_t>(text.begin(), text.end()));
+        onDisk_ = true;
     } catch (const EInOutError& e) {
-        values_ = std::move(saved);
-        throw ESettingsError(std::string("Cannot save settings: ") + e.what());
+        values_ = std::move(before);
+        throw ESettingsError(msg::Gb("无法保存设置：") + e.what());
     }
 }
 
 void SettingsKey::WriteBinary(std::string_view Name, const uint8_t* Data, size_t Size) {
-    if (Size > MaxBinarySize)
-        throw ESettingsError("Settings value \"" + std::string(Name) + "\" is too long");
+    if (Size > MaxBinarySize) throw TooLong(Name);
     Write(Name, SettingsType::Binary, std::vector<uint8_t>(Data, Data + Size));
 }
 

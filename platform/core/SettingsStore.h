@@ -24,7 +24,7 @@
 // untrusted: a wrong first line, a line that does not parse, or a file over
 // 1 MiB gives a key without those values (reading them fails); a later line
 // for the same name replaces an earlier one. Files are written whole: each
-// write goes to a temporary file in the same folder, renamed into place.
+// save goes to a temporary file in the same folder, renamed into place.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,7 @@ enum class SettingsType : uint32_t {
 };
 
 // One open key. Reads come from the key as it was opened plus this handle's
-// own writes; each write is saved at once.
+// own writes; each write is saved at once, or with the others of an update.
 class SettingsKey {
 public:
     SettingsKey() = default;
@@ -60,9 +60,12 @@ public:
     SettingsKey& operator=(const SettingsKey&) = delete;
     ~SettingsKey() { CloseKey(); }
 
-    // Opens the key; with CanCreate a missing key is created (empty). False
-    // when it does not exist (and may not be created) or cannot be opened.
+    // Opens the key; with CanCreate a missing key is created. False when it
+    // does not exist (and may not be created) or cannot be opened. A created
+    // key reaches the disk with its first save, or empty when it is closed
+    // without one.
     bool OpenKey(std::string_view Key, bool CanCreate);
+    // Closes the key; writes of an unfinished update are dropped.
     void CloseKey();
     bool IsOpen() const { return open_; }
 
@@ -80,6 +83,15 @@ public:
     void WriteBinary(std::string_view Name, const uint8_t* Data, size_t Size);
     void WriteDWord(std::string_view Name, uint32_t Value);
 
+    // Writes between BeginUpdate and EndUpdate are saved together by
+    // EndUpdate, in one replace of the key's file: a save cut short leaves
+    // the key as it was before or as it is after, never a mix. A refused
+    // name or size still raises at its write. EndUpdate raises
+    // ESettingsError when the file cannot be written; the handle then reads
+    // as before BeginUpdate and the file is as it was.
+    void BeginUpdate();
+    void EndUpdate();
+
 private:
     struct Value {
         std::string Name;
@@ -89,10 +101,16 @@ private:
     const Value* Find(std::string_view Name) const;
     void Put(std::string_view Name, SettingsType Type, std::vector<uint8_t> Data);
     void Write(std::string_view Name, SettingsType Type, std::vector<uint8_t> Data);
+    // The whole key to its file; on failure the values go back to `before`.
+    void Save(std::vector<Value> before);
 
     std::filesystem::path file_;
     std::vector<Value> values_;
+    std::vector<Value> beforeUpdate_;
     bool open_ = false;
+    bool updating_ = false;
+    bool onDisk_ = false;    // the key's file exists
+    bool saveTried_ = false; // a save was attempted (it may have failed)
 };
 
 } // namespace rtl

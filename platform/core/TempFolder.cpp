@@ -1,15 +1,36 @@
 #include "TempFolder.h"
 
+#include "PlatformText.h"
 #include "RunTime.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace rtl {
+
+namespace {
+
+// The system's reason, for the few errors a user can act on in Chinese.
+std::string SystemReason(int e) {
+    switch (e) {
+    case EACCES:
+    case EPERM:
+        return msg::Gb("没有权限");
+    case ENOENT:
+        return msg::Gb("路径不存在");
+    case ENOSPC:
+        return msg::Gb("磁盘已满");
+    case EROFS:
+        return msg::Gb("只读文件系统");
+    default:
+        return msg::Gb("系统错误 ") + std::to_string(e);
+    }
+}
+
+} // namespace
 
 std::string PrivateTempFolder() {
     std::string folder;
@@ -23,27 +44,28 @@ std::string PrivateTempFolder() {
     }
 
     auto refuse = [&](const std::string& why) {
-        return EInOutError("Cannot use the temporary folder \"" + folder + "\": " + why);
+        return EInOutError(msg::Gb("无法使用临时文件夹") + msg::Quoted(msg::FileName(folder)) +
+                           msg::Gb("：") + why + msg::Gb("。"));
     };
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw refuse(std::strerror(errno));
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw refuse(SystemReason(errno));
     // Opened without following a link, then checked on the open handle, so
     // the folder cannot be swapped between the check and the use.
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         int e = errno;
-        throw refuse(e == ELOOP || e == ENOTDIR ? "not a directory" : std::strerror(e));
+        throw refuse(e == ELOOP || e == ENOTDIR ? msg::Gb("不是文件夹") : SystemReason(e));
     }
     struct stat st {};
     bool ok = fstat(fd, &st) == 0;
     std::string problem;
     if (!ok)
-        problem = std::strerror(errno);
+        problem = SystemReason(errno);
     else if (!S_ISDIR(st.st_mode))
-        problem = "not a directory";
+        problem = msg::Gb("不是文件夹");
     else if (st.st_uid != geteuid())
-        problem = "owned by another user";
+        problem = msg::Gb("属于其他用户");
     else if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0)
-        problem = std::strerror(errno);
+        problem = SystemReason(errno);
     close(fd);
     if (!problem.empty()) throw refuse(problem);
     return folder + "/";

@@ -1,5 +1,6 @@
 #include "Cursors.h"
 
+#include "PlatformText.h"
 #include "RunTime.h"
 
 #include <QPixmap>
@@ -13,7 +14,9 @@ ScreenCursors& ScreenCursors::Instance() {
 }
 
 void ScreenCursors::Set(int slot, const QImage& picture, QPoint hotSpot) {
-    if (slot <= 0) throw ECorvelaError("Cursor slot " + std::to_string(slot) + " is reserved");
+    if (slot <= 0)
+        throw ECorvelaError(rtl::msg::Gb("光标位置 ") + std::to_string(slot) +
+                            rtl::msg::Gb(" 已保留。"));
     cursors_.insert_or_assign(slot, QCursor(QPixmap::fromImage(picture), hotSpot.x(), hotSpot.y()));
 }
 
@@ -21,7 +24,8 @@ void ScreenCursors::SetFromBytes(int slot, std::string_view bytes, QPoint hotSpo
     QImage picture;
     if (!picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
                               static_cast<int>(bytes.size())))
-        throw ECorvelaError("Cursor " + std::to_string(slot) + ": not a picture");
+        throw ECorvelaError(rtl::msg::Gb("光标 ") + std::to_string(slot) +
+                            rtl::msg::Gb(" 的数据不是图片。"));
     Set(slot, picture, hotSpot);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "FilePath.h"
+#include "PlatformText.h"
 #include "RunTime.h"
 #include "SdlSupport.h"
 
@@ -148,10 +149,12 @@ WaveList::~WaveList() {
 
 void WaveList::Add(const std::string& name, std::string_view bytes) {
     if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")
-        throw ECorvelaError("Sound \"" + name + "\" is not a wave file");
+        throw ECorvelaError(rtl::msg::Gb("声音") + rtl::msg::Quoted(name) +
+                            rtl::msg::Gb("不是波形文件。"));
     Wave wave{name, std::string(bytes), nullptr};
     if (AudioDevice::Open() && !ChunkOf(wave))
-        throw ECorvelaError("Sound \"" + name + "\" cannot be played: " + Mix_GetError());
+        throw ECorvelaError(rtl::msg::Gb("无法播放声音") + rtl::msg::Quoted(name) +
+                            rtl::msg::Gb("：") + Mix_GetError() + rtl::msg::Gb("。"));
     waves_.push_back(std::move(wave));
 }
 
@@ -171,7 +174,9 @@ int WaveList::IndexOf(std::string_view name) const {
 
 void WaveList::Play(std::string_view name) {
     const int i = IndexOf(name);
-    if (i < 0) throw ECorvelaError("Sound \"" + std::string(name) + "\" not found");
+    if (i < 0)
+        throw ECorvelaError(rtl::msg::Gb("找不到声音") + rtl::msg::Quoted(name) +
+                            rtl::msg::Gb("。"));
     if (Mix_Chunk* chunk = ChunkOf(waves_[static_cast<size_t>(i)]))
         Mix_PlayChannel(-1, chunk, 0); // no free channel: this one is not heard
 }
@@ -209,7 +214,9 @@ void MediaPlayer::Open() {
     if (!AudioDevice::Open()) return;
     const std::string path = rtl::MapFileName(FileName).string();
     music_ = Mix_LoadMUS(path.c_str());
-    if (!music_) throw ECorvelaError("Cannot play " + FileName + ": " + Mix_GetError());
+    if (!music_)
+        throw ECorvelaError(rtl::msg::Gb("无法播放") + rtl::msg::Quoted(FileName) +
+                            rtl::msg::Gb("：") + Mix_GetError() + rtl::msg::Gb("。"));
 }
 
 void MediaPlayer::Play() {

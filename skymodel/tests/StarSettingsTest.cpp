@@ -7,6 +7,10 @@
 
 #include "RecordIO.h"
 #include "SettingsStore.h"
+#include "TestFolder.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -230,4 +234,44 @@ TEST_F(StarSettings, ReadLocationWithoutCity) {
     m.ReadLocation(lat2, lon2, city2, zone2);
     EXPECT_EQ(city2, 6);
     EXPECT_EQ(ReadBack().city, 6u);
+}
+
+// How many files were renamed into the settings folder while `action` ran.
+template <class F> int ReplacesDuring(const std::filesystem::path& folder, F action) {
+    std::filesystem::create_directories(folder);
+    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_GE(inotify_add_watch(fd, folder.c_str(), IN_MOVED_TO), 0);
+    action();
+    int moves = 0;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        for (char* p = buf; p < buf + n;
+             p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            ++moves;
+    close(fd);
+    return moves;
+}
+
+TEST_F(StarSettings, OneSaveIsOneReplaceOfTheStoredKey) {
+    const std::filesystem::path folder = dir_ / "Corvela" / "Software";
+    TCorvela& m = Sky();
+    m.City = 3;
+    // A first save creates the key with all its values at once; a later one
+    // replaces it once.
+    EXPECT_EQ(ReplacesDuring(folder, [&] { m.SaveSettings(); }), 1);
+    m.City = 4;
+    EXPECT_EQ(ReplacesDuring(folder, [&] { m.SaveSettings(); }), 1);
+    EXPECT_EQ(ReadBack().city, 4u);
+
+    // A save that fails half-way keeps every old value.
+    m.City = 5;
+    m.TimeZone = 9;
+    {
+        testsupport::FileSizeLimit limit(32);
+        EXPECT_ANY_THROW(m.SaveSettings());
+    }
+    Stored s = ReadBack();
+    EXPECT_EQ(s.city, 4u);
+    EXPECT_EQ(s.zone, 0u);
 }

@@ -1,6 +1,8 @@
 // The main form's show handler and its frame tick.
 #include "UnitSky.h"
 
+#include "FilePath.h"
+#include "PlatformText.h"
 #include "RunTime.h"
 #include "SkyDialogs.h"
 #include "UnitGlobalParm.h"
@@ -11,8 +13,74 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string_view>
+#include <utility>
 
 TSkyDialogs* SkyDialogs = nullptr;
+
+namespace {
+
+// ".\资源文件\界面描述2.txt"
+constexpr std::string_view kLayoutText =
+    ".\\\xD7\xCA\xD4\xB4\xCE\xC4\xBC\xFE\\\xBD\xE7\xC3\xE6\xC3\xE8\xCA\xF6"
+    "2.txt";
+
+std::string IncompleteInstall(const std::string& problem) {
+    return problem + rtl::msg::Gb("程序的文件不完整，请重新安装本程序。");
+}
+
+} // namespace
+
+// Independent loaders: a failure in one is reported and the others still
+// run, so a bad layout text does not cost the sky its stars.
+void TFormSky::LoadPictures() {
+    for (auto [list, name] :
+         {std::pair{&DXImageList, "LoadImg.rxf"}, std::pair{&DXImageList1, "Messia2.rxf"}}) {
+        try {
+            list->LoadFromFile(name);
+        } catch (const std::exception& e) {
+            ShowErrorBox(IncompleteInstall(e.what()));
+        }
+    }
+}
+
+void TFormSky::LoadDataFiles() {
+    auto reportIfMissing = [this](std::string_view name) {
+        if (!rtl::FileExists(name))
+            ShowErrorBox(IncompleteInstall(rtl::msg::FileNotFound(rtl::MapFileName(name))));
+    };
+    // Without the layout text the record files of an earlier run serve.
+    reportIfMissing(kLayoutText);
+    try {
+        CompileSceneText(kLayoutText);
+    } catch (const EConvertError& e) {
+        ShowErrorBox(
+            IncompleteInstall(rtl::msg::Gb("读取文件") +
+                              rtl::msg::Quoted(rtl::msg::FileName(rtl::MapFileName(kLayoutText))) +
+                              rtl::msg::Gb("时出错：") + e.what()));
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    }
+    try {
+        LoadSceneFiles();
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    }
+    try {
+        LoadConfig(TConfigLayout::MainProgram);
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    }
+    // The stored popup table never takes effect.
+    SetDefaultPopupMenu();
+    BuildPopupMenu();
+    reportIfMissing("StarData.dat");
+    try {
+        SkyModel->LoadStarData();
+    } catch (const std::exception& e) {
+        ShowErrorBox(IncompleteInstall(e.what()));
+    }
+}
 
 void TFormSky::FormShow() {
     CurrentScene = 1;
@@ -66,6 +134,24 @@ void TFormSky::FormShow() {
     RecomputeRequest = true;
 }
 
+void TFormSky::TickCommands() {
+    if (RepeatTicker.Active && TickTicker(RepeatTicker)) DoCommand(RepeatTicker.Command);
+    if (UseSubtitles && ScrollTicker.Active && TickTicker(ScrollTicker))
+        DoCommand(ScrollTicker.Command);
+
+    TStatusRecord& s = StatusStack[0];
+    if (s.Active && TickTicker(s)) {
+        if (s.PendingCommand > 1000) DoCommand(s.PendingCommand);
+        DoCommand(s.Command);
+        if (!ContinuousPlay) s.Active = false;
+    }
+
+    if (RecomputeRequest) {
+        SkyModel->Update();
+        RecomputeRequest = false;
+    }
+}
+
 void TFormSky::DXTimer1Timer() {
     if (!WindowCanDraw()) return;
 
@@ -84,22 +170,7 @@ void TFormSky::DXTimer1Timer() {
     if (held.Down) DoCommand(cmdLookDown);
     if (held.Left) DoCommand(cmdTurnLeft);
 
-    if (RepeatTicker.Active && TickTicker(RepeatTicker)) DoCommand(RepeatTicker.Command);
-    if (UseSubtitles && ScrollTicker.Active && TickTicker(ScrollTicker))
-        DoCommand(ScrollTicker.Command);
-
-    TStatusRecord& s = StatusStack[0];
-    if (s.Active && TickTicker(s)) {
-        if (s.PendingCommand > 1000) DoCommand(s.PendingCommand);
-        DoCommand(s.Command);
-        if (!ContinuousPlay) s.Active = false;
-    }
-
-    if (RecomputeRequest) {
-        SkyModel->Update();
-        RecomputeRequest = false;
-    }
-
+    TickCommands();
     ComposeFrame();
     FlipBackSurface();
 

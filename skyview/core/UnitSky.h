@@ -134,11 +134,20 @@ public:
     // ---- Start-up and frame tick ---------------------------------------------
     // FormCreate, FormDestroy, DXDrawInitialize, DXDrawFinalize, AppActivate,
     // AppDeactivate and MediaPlayer1Notify belong to TFormSkyQt.
+    // FormCreate's loaders: the two picture collections; then the layout,
+    // the options with the popup menu, and the catalogue. Each reports its
+    // own failure through ShowErrorBox and the next one still runs; a
+    // missing or damaged file of the program's own is reported once, naming
+    // it and saying the installation is incomplete.
+    void LoadPictures();
+    void LoadDataFiles();
     // Runs when the window is first shown: tickers, panel, view size, the
     // observation settings and the clock time.
     void FormShow();
     // One frame tick: input, tickers, recompute, drawing, flip, popup.
     void DXTimer1Timer();
+    // The tick's commands: the three tickers, then the recompute asked for.
+    void TickCommands();
     // Composes the frame on the back surface (the frame drawing's DrawFrame).
     void ComposeFrame();
 
@@ -150,6 +159,8 @@ public:
     virtual bool WindowCanDraw() const { return false; }
     // Shows the back surface in the window.
     virtual void FlipBackSurface() {}
+    // The standard error box with a message (CP936).
+    virtual void ShowErrorBox(const std::string& Message) { (void)Message; }
     // The focus back on the sky view after a dialog.
     virtual void RefocusView() {}
     // A slot of the screen's cursor table (CursorSlots.h).

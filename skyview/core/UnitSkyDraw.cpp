@@ -518,6 +518,8 @@ const TPictureCollectionItem* TFormSky::FindPicture(const TPictureCollection& Li
                                                     std::string_view Name) {
     const int i = List.IndexOf(Name);
     if (i >= 0) return &List.Items(i);
+    // A collection that could not be read whole was reported once already.
+    if (List.LoadFailed()) return nullptr;
     std::string key = (&List == &DXImageList1 ? "1:" : "0:") + rtl::UpperCase(Name);
     if (ReportedPictures.insert(std::move(key)).second) {
         std::string message;

@@ -21,10 +21,6 @@
 
 namespace {
 
-// ".\资源文件\界面描述2.txt"
-constexpr std::string_view kLayoutText =
-    ".\\\xD7\xCA\xD4\xB4\xCE\xC4\xBC\xFE\\\xBD\xE7\xC3\xE6\xC3\xE8\xCA\xF6"
-    "2.txt";
 constexpr const char* kMusicFile = "Music.mid";
 
 void InstallCursor(int slot, const char* name) {
@@ -108,19 +104,8 @@ void TFormSkyQt::FormCreate() {
         InstallCursor(4, "RightArrow");
     });
 
-    // Independent loaders: a failure in one is reported and the others
-    // still run, so a bad layout text does not cost the sky its stars.
-    plat::Guard([this] { DXImageList.LoadFromFile("LoadImg.rxf"); });
-    plat::Guard([this] { DXImageList1.LoadFromFile("Messia2.rxf"); });
-    plat::Guard([] {
-        CompileSceneText(kLayoutText);
-        LoadSceneFiles();
-    });
-    plat::Guard([] { LoadConfig(TConfigLayout::MainProgram); });
-    // The stored popup table never takes effect.
-    SetDefaultPopupMenu();
-    BuildPopupMenu();
-    plat::Guard([] { SkyModel->LoadStarData(); });
+    LoadPictures();
+    LoadDataFiles();
 
     MediaPlayer1->FileName = kMusicFile;
     DXDraw->SetFullScreen(FullScreen);
@@ -174,6 +159,10 @@ void TFormSkyQt::FlipBackSurface() {
     std::memcpy(shown.pixels(), BackSurface.pixels(),
                 sizeof(uint32_t) * static_cast<size_t>(BackSurface.width()) * BackSurface.height());
     DXDraw->Flip();
+}
+
+void TFormSkyQt::ShowErrorBox(const std::string& Message) {
+    plat::Application::Instance().ShowErrorText(Message);
 }
 
 bool TFormSkyQt::WindowCanDraw() const {

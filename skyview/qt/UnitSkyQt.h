@@ -46,6 +46,7 @@ public:
     // ---- Platform calls -------------------------------------------------------
     bool WindowCanDraw() const override;
     void FlipBackSurface() override;
+    void ShowErrorBox(const std::string& Message) override;
     void RefocusView() override;
     void SetCursorSlot(int Slot) override;
     void PlayWave(const char* Name) override;

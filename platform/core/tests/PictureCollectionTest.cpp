@@ -1,6 +1,7 @@
 #include "PictureCollection.h"
 #include "RecordIO.h"
 #include "TestFolder.h"
+#include "TextCodec.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -92,11 +93,11 @@ TEST(PictureCollection, FindIgnoresAsciiCaseAndNamesTheMissingPicture) {
         c.Find("StarBall");
         FAIL() << "no error";
     } catch (const EPictureCollectionError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"StarBall\""), std::string::npos) << e.what();
+        EXPECT_EQ(rtl::Cp936ToUtf8(e.what()), "找不到图片“StarBall”。");
     }
 }
 
-TEST(PictureCollection, DamagedFilesRaiseClearErrors) {
+TEST(PictureCollection, DamagedFilesRaiseOneClearError) {
     TRxfWriter w;
     w.Add("Ground", TwoPatterns(), 2, 2, kKey);
     const std::vector<uint8_t> good = w.Bytes();
@@ -133,44 +134,75 @@ TEST(PictureCollection, DamagedFilesRaiseClearErrors) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        const char* expect;
+        const char* expect; // UTF-8
     } cases[] = {
-        {"empty file", {}, "not a picture collection"},
-        {"wrong magic", setByte(0, 'Z'), "not a picture collection"},
-        {"other version", patched(4, 2), "version 2"},
-        {"huge count", patched(8, 0xFFFFFFFF), "does not fit"},
-        {"count above items", patched(8, 2), "item 1"},
-        {"file cut", cut(15), "does not fit"},
-        {"name past end", setByte(12, 255), "name cut short"},
-        {"control byte in name", setByte(14, 0x01), "bad name"},
-        {"PNG length past end", patched(31, 0x7FFFFFFF), "PNG cut short"},
-        {"PNG data cut", cut(good.size() - 20), "PNG cut short"},
-        {"PNG signature broken", pngByte(1, 'X'), "bad PNG"},
-        {"PNG header checksum", pngByte(16, 0x7F), "Ground"},
-        {"PNG of 100000 x 100000", huge, "too large"},
-        {"pattern wider than picture", patched(19, 5), "pattern larger"},
-        {"colour top byte", patched(27, 0x01000000), "transparent colour"},
-        {"trailing bytes", extra, "after the last item"},
+        {"empty file", {}, "不是图片集"},
+        {"wrong magic", setByte(0, 'Z'), "不是图片集"},
+        {"other version", patched(4, 2), "格式版本 2 未知"},
+        {"huge count", patched(8, 0xFFFFFFFF), "文件在第 2 项之前结束，应有 4294967295 项"},
+        {"count above items", patched(8, 2), "第 2 项之前结束"},
+        {"file cut", cut(15), "第 1 项的名称不完整"},
+        {"name past end", setByte(12, 255), "第 1 项的名称不完整"},
+        {"control byte in name", setByte(14, 0x01), "第 1 项（“G?ound”）的名称有误"},
+        {"PNG length past end", patched(31, 0x7FFFFFFF), "（“Ground”）的图片数据不完整"},
+        {"PNG data cut", cut(good.size() - 20), "（“Ground”）的图片数据不完整"},
+        {"PNG signature broken", pngByte(1, 'X'), "（“Ground”）的PNG 数据有误"},
+        {"PNG header checksum", pngByte(16, 0x7F), "（“Ground”）的PNG 数据有误"},
+        {"PNG of 100000 x 100000", huge, "PNG 图片过大（100000x100000 像素）"},
+        {"pattern wider than picture", patched(19, 5), "的图案大于图片"},
+        {"colour top byte", patched(27, 0x01000000), "的透明色有误"},
+        {"trailing bytes", extra, "最后一项之后还有多余的数据"},
     };
     for (const auto& c : cases) {
-        std::string e = ErrorOf(c.bytes);
+        const std::string e = rtl::Cp936ToUtf8(ErrorOf(c.bytes));
+        EXPECT_TRUE(e.starts_with("文件“bad.rxf”已损坏：")) << c.what << ": " << e;
         EXPECT_NE(e.find(c.expect), std::string::npos) << c.what << ": " << e;
-        if (e != "no error") {
-            EXPECT_NE(e.find("bad.rxf"), std::string::npos) << c.what;
-        }
     }
 }
 
-TEST(PictureCollection, DamagedLoadLeavesCollectionAsItWas) {
+TEST(PictureCollection, ADamagedItemCostsOnlyThatItem) {
     TRxfWriter w;
     w.Add("Panel", TwoPatterns(), 0, 0, kKey);
-    auto c = Load(w);
-    auto bad = w.Bytes();
-    bad.resize(bad.size() - 1);
-    EXPECT_THROW(c.LoadFromBytes(bad, "bad.rxf"), EPictureCollectionError);
-    EXPECT_EQ(c.Count(), 1);
-    EXPECT_NO_THROW(c.Find("Panel"));
+    w.Add("Stick", TwoPatterns(), 0, 0, kKey);
+    w.Add("Arrow", TwoPatterns(), 0, 0, kKey);
+    w.Add("Glass", TwoPatterns(), 0, 0, kKey);
+    auto bytes = w.Bytes();
+    // The items are the same size (names of five letters): break the PNG of
+    // the second and the pattern size of the fourth.
+    const size_t itemSize = (bytes.size() - 12) / 4;
+    auto itemAt = [&](size_t k) { return 12 + k * itemSize; };
+    bytes[itemAt(1) + 1 + 5 + 16 + 1] ^= 0xFF; // "Stick": PNG signature
+    bytes[itemAt(3) + 1 + 5] = 9;              // "Glass": pattern width 9
+    TPictureCollection c;
+    std::string error;
+    try {
+        c.LoadFromBytes(bytes, "LoadImg.rxf");
+    } catch (const EPictureCollectionError& e) {
+        error = rtl::Cp936ToUtf8(e.what());
+    }
+    EXPECT_EQ(c.Count(), 2);
+    EXPECT_GE(c.IndexOf("Panel"), 0);
+    EXPECT_GE(c.IndexOf("Arrow"), 0);
+    EXPECT_TRUE(c.LoadFailed());
+    // One message, naming the file and both items.
+    EXPECT_TRUE(error.starts_with("文件“LoadImg.rxf”已损坏：第 2 项（“Stick”）的PNG 数据有误"))
+        << error;
+    EXPECT_NE(error.find("；第 4 项（“Glass”）的图案大于图片。"), std::string::npos) << error;
+
+    // A file cut inside an item keeps the items before it.
+    bytes = w.Bytes();
+    bytes.resize(itemAt(2) + 10);
+    EXPECT_THROW(c.LoadFromBytes(bytes, "LoadImg.rxf"), EPictureCollectionError);
+    EXPECT_EQ(c.Count(), 2);
+    EXPECT_GE(c.IndexOf("Stick"), 0);
+
+    // A good load clears the mark; a missing file empties the collection.
+    c.LoadFromBytes(w.Bytes(), "LoadImg.rxf");
+    EXPECT_FALSE(c.LoadFailed());
+    EXPECT_EQ(c.Count(), 4);
     EXPECT_THROW(c.LoadFromFile("/nonexistent/dir/LoadImg.rxf"), EInOutError);
+    EXPECT_EQ(c.Count(), 0);
+    EXPECT_TRUE(c.LoadFailed());
 }
 
 TEST(PictureCollection, WriterRefusesBadItems) {
@@ -344,7 +376,6 @@ TEST(PictureCollection, CorruptedBytesLoadOrRaiseNeverCrash) {
         try {
             c.LoadFromBytes(b, "fuzz.rxf");
         } catch (const EPictureCollectionError&) {
-            continue;
         }
         // Whatever loaded is drawable.
         Surface s(8, 8);

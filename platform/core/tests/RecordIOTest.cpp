@@ -93,6 +93,59 @@ TEST(RecordIO, AtomicWriteReplacesAndReportsFailure) {
     EXPECT_THROW(rtl::ReadWholeFile(dir / "none.dat"), EInOutError);
 }
 
+TEST(RecordIO, AtomicWriteKeepsPermissionsAndLinks) {
+    namespace fs = std::filesystem;
+    testsupport::TempFolder folder("corvela-recordio");
+    const fs::path dir = folder.path();
+
+    // A replaced file keeps its permission bits.
+    const fs::path kept = dir / "kept.dat";
+    rtl::WriteFileAtomic(kept, {1});
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    rtl::WriteFileAtomic(kept, {2});
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // A new file gets the usual bits: 0666 less the umask, not 0600.
+    const mode_t mask = umask(022);
+    rtl::WriteFileAtomic(dir / "new.dat", {1});
+    umask(mask);
+    EXPECT_EQ(fs::status(dir / "new.dat").permissions() & fs::perms::mask,
+              static_cast<fs::perms>(0644));
+
+    // Through a chain of links (relative and absolute) the target is
+    // replaced and the links stay links.
+    fs::create_directory(dir / "real");
+    const fs::path target = dir / "real" / "data.dat";
+    rtl::WriteFileAtomic(target, {1, 1});
+    fs::create_symlink("real/data.dat", dir / "link1");
+    fs::create_symlink(dir / "link1", dir / "link2");
+    rtl::WriteFileAtomic(dir / "link2", {3, 4, 5});
+    EXPECT_TRUE(fs::is_symlink(dir / "link1"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link2"));
+    EXPECT_EQ(rtl::ReadWholeFile(target), (std::vector<uint8_t>{3, 4, 5}));
+    // No temporary file is left beside the link or the target.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), {}), 1);
+
+    // A link to a file not made yet: the file is made where the link points.
+    fs::create_symlink("real/later.dat", dir / "dangling");
+    rtl::WriteFileAtomic(dir / "dangling", {9});
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+    EXPECT_EQ(rtl::ReadWholeFile(dir / "real" / "later.dat"), (std::vector<uint8_t>{9}));
+}
+
+TEST(RecordIO, AFailedWriteLeavesTheOldFile) {
+    testsupport::TempFolder folder("corvela-recordio");
+    const std::filesystem::path file = folder.path() / "a.dat";
+    rtl::WriteFileAtomic(file, {1, 2, 3});
+    {
+        testsupport::FileSizeLimit limit(4);
+        EXPECT_THROW(rtl::WriteFileAtomic(file, std::vector<uint8_t>(100, 7)), EInOutError);
+    }
+    EXPECT_EQ(rtl::ReadWholeFile(file), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
 TEST(RecordIO, PartsOfAFile) {
     testsupport::TempFolder folder("corvela-recordio");
     std::filesystem::path file = folder.path() / "a.dat";

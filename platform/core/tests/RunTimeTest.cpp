@@ -1,4 +1,7 @@
 #include "RunTime.h"
+#include "RecordIO.h"
+#include "TestFolder.h"
+#include "TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +28,19 @@ TEST(RunTime, StrToIntAcceptsBlanksSignAndDigitsOnly) {
     }
 }
 
-TEST(RunTime, StrToIntErrorQuotesTheText) {
-    try {
-        rtl::StrToInt("x1");
-        FAIL();
-    } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'x1' is not a valid integer value");
-    }
+TEST(RunTime, ConversionErrorsQuoteTheTextInChinese) {
+    auto message = [](auto convert) {
+        try {
+            convert();
+        } catch (const EConvertError& e) {
+            return rtl::Cp936ToUtf8(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(message([] { rtl::StrToInt("x1"); }), "“x1”不是有效的整数值。");
+    EXPECT_EQ(message([] { rtl::StrToFloat("abc"); }), "“abc”不是有效的浮点数值。");
+    // The text is quoted as it was given, Chinese included.
+    EXPECT_EQ(message([] { rtl::StrToInt(rtl::Utf8ToCp936("十二")); }), "“十二”不是有效的整数值。");
 }
 
 TEST(RunTime, StrToFloatTakesPointDecimalsAndRefusesNonFinite) {
@@ -96,4 +105,29 @@ TEST(RunTime, TrimAndCompareText) {
     // Unsigned bytes: a GB2312 lead byte sorts after every ASCII letter.
     EXPECT_LT(rtl::CompareText("Z", "\xB0\xA1"), 0);
     EXPECT_LT(rtl::CompareText("M009", "m010"), 0);
+}
+
+TEST(RunTime, FileErrorsNameTheFileInChinese) {
+    testsupport::TempFolder folder("corvela-runtime");
+    const std::filesystem::path missing = folder.path() / "缺少.dat";
+    try {
+        rtl::ReadWholeFile(missing);
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(rtl::Cp936ToUtf8(e.what()), "找不到文件“" + missing.string() + "”。");
+    }
+    try {
+        rtl::ReadWholeFile(folder.path()); // a folder: there, but not a file to read
+        FAIL();
+    } catch (const EInOutError& e) {
+        const std::string text = rtl::Cp936ToUtf8(e.what());
+        EXPECT_TRUE(text.starts_with("无法打开文件“") || text.starts_with("读取文件“")) << text;
+    }
+    try {
+        rtl::WriteFileAtomic(folder.path() / "无此文件夹" / "b.dat", {1});
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(rtl::Cp936ToUtf8(e.what()),
+                  "无法创建文件“" + (folder.path() / "无此文件夹" / "b.dat").string() + "”。");
+    }
 }

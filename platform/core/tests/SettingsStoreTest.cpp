@@ -45,10 +45,11 @@ TEST_F(SettingsStore, OpensExistingOnlyOrCreates) {
     EXPECT_FALSE(fs::exists(dir_ / "Corvela"));
 
     ASSERT_TRUE(key.OpenKey(KeyName, true));
-    EXPECT_TRUE(fs::is_regular_file(KeyFile()));
-    EXPECT_EQ(KeyFileText(), "CorvelaSettings 1\n");
     key.CloseKey();
     EXPECT_FALSE(key.IsOpen());
+    // Created, though nothing was written into it.
+    EXPECT_TRUE(fs::is_regular_file(KeyFile()));
+    EXPECT_EQ(KeyFileText(), "CorvelaSettings 1\n");
 
     SettingsKey again;
     EXPECT_TRUE(again.OpenKey(KeyName, false));
@@ -202,4 +203,47 @@ TEST_F(SettingsStore, FolderFollowsTheXdgRules) {
     EXPECT_EQ(rtl::SettingsFolder(), dir_ / ".config" / "Corvela");
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(rtl::SettingsFolder(), dir_ / ".config" / "Corvela");
+}
+
+TEST_F(SettingsStore, AnUpdateIsSavedWholeOrNotAtAll) {
+    WriteKeyFile("CorvelaSettings 1\nA=dword:00000001\nB=dword:00000002\n");
+    const std::string before = KeyFileText();
+    {
+        SettingsKey key;
+        ASSERT_TRUE(key.OpenKey(KeyName, false));
+        key.BeginUpdate();
+        key.WriteDWord("A", 10);
+        key.WriteDWord("B", 20);
+        uint32_t v = 0;
+        EXPECT_TRUE(key.ReadDWord("A", v)); // the handle sees its own writes
+        EXPECT_EQ(v, 10u);
+        EXPECT_EQ(KeyFileText(), before); // nothing on disk yet
+        key.EndUpdate();
+    }
+    EXPECT_EQ(KeyFileText(), "CorvelaSettings 1\nA=dword:0000000a\nB=dword:00000014\n");
+
+    // Closed before its end, an update is dropped.
+    {
+        SettingsKey key;
+        ASSERT_TRUE(key.OpenKey(KeyName, false));
+        key.BeginUpdate();
+        key.WriteDWord("A", 99);
+    }
+    EXPECT_EQ(KeyFileText(), "CorvelaSettings 1\nA=dword:0000000a\nB=dword:00000014\n");
+
+    // A save that cannot be written leaves the file and the handle as before.
+    SettingsKey key;
+    ASSERT_TRUE(key.OpenKey(KeyName, false));
+    key.BeginUpdate();
+    key.WriteDWord("A", 7);
+    key.WriteDWord("C", 8);
+    {
+        testsupport::FileSizeLimit limit(16); // the new text does not fit
+        EXPECT_THROW(key.EndUpdate(), ESettingsError);
+    }
+    uint32_t v = 0;
+    EXPECT_TRUE(key.ReadDWord("A", v));
+    EXPECT_EQ(v, 10u);
+    EXPECT_FALSE(key.ReadDWord("C", v));
+    EXPECT_EQ(KeyFileText(), "CorvelaSettings 1\nA=dword:0000000a\nB=dword:00000014\n");
 }

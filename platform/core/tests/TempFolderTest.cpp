@@ -1,6 +1,7 @@
 #include "TempFolder.h"
 #include "RunTime.h"
 #include "TestFolder.h"
+#include "TextCodec.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -88,7 +89,8 @@ TEST_F(TempFolder, RefusesLinksFilesAndOtherUsersFolders) {
             rtl::PrivateTempFolder();
             FAIL() << "another user's folder was accepted";
         } catch (const EInOutError& e) {
-            EXPECT_NE(std::string(e.what()).find("another user"), std::string::npos) << e.what();
+            EXPECT_NE(rtl::Cp936ToUtf8(e.what()).find("属于其他用户"), std::string::npos)
+                << e.what();
         }
     }
 }

@@ -1,0 +1,34 @@
+// The platform layer's own error messages, worded as the platform's
+// messages read on a Chinese desktop. Each gives CP936 text, a whole
+// sentence ending in "。" unless it is a reason that goes inside another
+// message. Files are named by the path they were asked for.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace rtl::msg {
+
+// UTF-8 text of the source as CP936.
+std::string Gb(std::string_view utf8);
+// A path in CP936, for a message.
+std::string FileName(const std::filesystem::path& file);
+// “text”
+std::string Quoted(std::string_view cp936);
+
+std::string FileNotFound(const std::filesystem::path& file);     // 找不到文件“…”。
+std::string CannotOpenFile(const std::filesystem::path& file);   // 无法打开文件“…”。
+std::string CannotCreateFile(const std::filesystem::path& file); // 无法创建文件“…”。
+std::string ReadError(const std::filesystem::path& file);  // 读取文件“…”时出错。
+std::string WriteError(const std::filesystem::path& file); // 写入文件“…”时出错。
+
+std::string InvalidInteger(std::string_view cp936Text); // “…”不是有效的整数值。
+std::string InvalidFloat(std::string_view cp936Text);   // “…”不是有效的浮点数值。
+std::string ListIndexOutOfBounds(int64_t index);        // 列表索引越界（n）。
+
+// Damage of a file, with a reason: 文件“…”已损坏：reason。
+std::string DamagedFile(const std::filesystem::path& file, std::string_view cp936Reason);
+
+} // namespace rtl::msg
