@@ -22,9 +22,12 @@ size_t ByteReader::extended(long double& v) {
     bool negative = buf[9] & 0x80;
     long double m = static_cast<long double>(mantissa);
     long double r;
-    if (exponent == 0 && mantissa == 0) r = 0;
-    else if (exponent == 0x7FFF) r = (mantissa << 1) ? NAN : INFINITY;
-    else r = std::ldexp(m, exponent - 16383 - 63);
+    if (exponent == 0 && mantissa == 0)
+        r = 0;
+    else if (exponent == 0x7FFF)
+        r = (mantissa << 1) ? NAN : INFINITY;
+    else
+        r = std::ldexp(m, exponent - 16383 - 63);
     v = negative ? -r : r;
     return k;
 }
@@ -125,8 +128,9 @@ std::filesystem::path FinalTarget(std::filesystem::path file) {
 
 } // namespace
 
-void WriteFileAtomic(const std::filesystem::path& name, const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path file = FinalTarget(name);
+void WriteFileAtomic(const std::filesystem::path& name, const std::vector<uint8_t>& bytes,
+                     TLinkRule links) {
+    const std::filesystem::path file = links == TLinkRule::Follow ? FinalTarget(name) : name;
     std::filesystem::path dir = file.parent_path();
     if (dir.empty()) dir = ".";
     std::string pattern = dir.string() + "/." + file.filename().string() + ".XXXXXX";
@@ -151,7 +155,7 @@ void WriteFileAtomic(const std::filesystem::path& name, const std::vector<uint8_
     // ones, not mkstemp's 0600.
     struct stat old;
     mode_t mode;
-    if (::stat(file.c_str(), &old) == 0) {
+    if (::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         mode = old.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);

@@ -54,7 +54,8 @@ struct ShortString {
 class ByteReader {
 public:
     ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    explicit ByteReader(const std::vector<uint8_t>& bytes) : ByteReader(bytes.data(), bytes.size()) {}
+    explicit ByteReader(const std::vector<uint8_t>& bytes)
+        : ByteReader(bytes.data(), bytes.size()) {}
 
     size_t position() const { return pos_; }
     size_t size() const { return size_; }
@@ -75,8 +76,7 @@ public:
     // An integer or floating-point field, little-endian. Returns the number
     // of bytes read; with fewer than sizeof(T) left only the low bytes of
     // the value are replaced.
-    template <class T>
-    size_t field(T& v) {
+    template <class T> size_t field(T& v) {
         static_assert(std::is_arithmetic_v<T>);
         uint8_t buf[sizeof(T)];
         toLittle(v, buf);
@@ -86,8 +86,7 @@ public:
     }
 
     // A whole-or-nothing variant for formats that stop at a short field.
-    template <class T>
-    bool fullField(T& v) {
+    template <class T> bool fullField(T& v) {
         if (remaining() < sizeof(T)) {
             pos_ = size_;
             return false;
@@ -102,20 +101,20 @@ public:
     size_t extended(long double& v);
 
 private:
-    template <class T>
-    static void toLittle(T v, uint8_t* out) {
-        using U = std::conditional_t<sizeof(T) == 8, uint64_t,
-                  std::conditional_t<sizeof(T) == 4, uint32_t,
-                  std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>;
+    template <class T> static void toLittle(T v, uint8_t* out) {
+        using U = std::conditional_t<
+            sizeof(T) == 8, uint64_t,
+            std::conditional_t<sizeof(T) == 4, uint32_t,
+                               std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>;
         U u;
         std::memcpy(&u, &v, sizeof(T));
         for (size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<uint8_t>(u >> (8 * i));
     }
-    template <class T>
-    static T fromLittle(const uint8_t* in) {
-        using U = std::conditional_t<sizeof(T) == 8, uint64_t,
-                  std::conditional_t<sizeof(T) == 4, uint32_t,
-                  std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>;
+    template <class T> static T fromLittle(const uint8_t* in) {
+        using U = std::conditional_t<
+            sizeof(T) == 8, uint64_t,
+            std::conditional_t<sizeof(T) == 4, uint32_t,
+                               std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>;
         U u = 0;
         for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<U>(in[i]) << (8 * i);
         T v;
@@ -141,8 +140,7 @@ public:
     }
     void zeros(size_t n) { out_.insert(out_.end(), n, 0); }
 
-    template <class T>
-    void field(T v) {
+    template <class T> void field(T v) {
         static_assert(std::is_arithmetic_v<T>);
         uint8_t buf[sizeof(T)];
         ByteReader::toLittle(v, buf);
@@ -169,9 +167,15 @@ std::vector<uint8_t> ReadFileStart(const std::filesystem::path& file, size_t lim
 std::vector<uint8_t> ReadFileRange(const std::filesystem::path& file, uint64_t offset,
                                    size_t limit);
 
+// What a save does with a symbolic link in place of the file: a user's own
+// file is saved through the link to its target; a file of the program's own
+// folder replaces whatever was planted there.
+enum class TLinkRule { Follow, Replace };
+
 // Writes a temporary file in the same folder, flushes it and renames it into
 // place, so a failed save never leaves a half-written file. Raises
 // EInOutError on any failure (the old file is then untouched).
-void WriteFileAtomic(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+void WriteFileAtomic(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
+                     TLinkRule links = TLinkRule::Follow);
 
 } // namespace rtl

@@ -118,7 +118,8 @@ void TFormHelp::BuildContents() {
     // Without a temporary folder (already reported) the tree still has the
     // contents as built.
     if (ContentsFileName.empty()) return;
-    rtl::WriteFileAtomic(ContentsFileName, std::vector<uint8_t>(contents.begin(), contents.end()));
+    rtl::WriteFileAtomic(ContentsFileName, std::vector<uint8_t>(contents.begin(), contents.end()),
+                         rtl::TLinkRule::Replace);
 }
 
 void TFormHelp::LoadTree() {

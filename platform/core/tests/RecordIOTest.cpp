@@ -132,6 +132,13 @@ TEST(RecordIO, AtomicWriteKeepsPermissionsAndLinks) {
     rtl::WriteFileAtomic(dir / "dangling", {9});
     EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
     EXPECT_EQ(rtl::ReadWholeFile(dir / "real" / "later.dat"), (std::vector<uint8_t>{9}));
+
+    // Told to replace, a save puts a file in the link's place and leaves
+    // what it pointed to alone.
+    rtl::WriteFileAtomic(dir / "link1", {7}, rtl::TLinkRule::Replace);
+    EXPECT_FALSE(fs::is_symlink(dir / "link1"));
+    EXPECT_EQ(rtl::ReadWholeFile(dir / "link1"), (std::vector<uint8_t>{7}));
+    EXPECT_EQ(rtl::ReadWholeFile(target), (std::vector<uint8_t>{3, 4, 5}));
 }
 
 TEST(RecordIO, AFailedWriteLeavesTheOldFile) {
