@@ -16,7 +16,6 @@
 
 #include <QString>
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
@@ -286,8 +285,7 @@ void TFormSky::ComposeFrame() {
 }
 
 void TFormSky::FlipBackSurface() {
-    Surface& shown = DXDraw->BackSurface();
-    std::memcpy(shown.pixels(), BackSurface.pixels(),
-                sizeof(uint32_t) * static_cast<size_t>(BackSurface.width()) * BackSurface.height());
-    DXDraw->Flip();
+    // The window paints from the back surface itself: between ticks it
+    // always holds a whole frame.
+    DXDraw->Flip(BackSurface);
 }
