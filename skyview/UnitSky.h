@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Canvas.h"
+#include "DrawList.h"
 #include "PictureCollection.h"
 #include "Surface.h"
 
@@ -125,6 +126,15 @@ public:
     void DrawStoryPanel();
     // The status line: date, place, view altitude and direction, mode.
     void BuildStatusText(std::string& S);
+    // What DrawFrame draws over the sky (panel, story panel, buttons, dials,
+    // status bar and line), and what DrawStoryPanel draws, as drawing lists.
+    void RecordPanel(TDrawList& L);
+    void RecordStoryPanel(TDrawList& L);
+    // The panel as the last frame drew it: redrawn where its drawing list
+    // changes (a button's look, a dial's angle, a text, the panel's place),
+    // otherwise only copied onto the frame.
+    TDrawLayer PanelLayer{800, 600};
+    TDrawList PanelSpare; // storage for the next frame's list
     // False while the view's surface cannot be drawn on (lost, or not made
     // yet); the frame is then skipped. Kept by the window code.
     bool ViewCanDraw = true;

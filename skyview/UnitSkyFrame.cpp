@@ -3,6 +3,7 @@
 // status text themselves.
 #include "UnitSky.h"
 
+#include "CanvasFont.h"
 #include "RunTime.h"
 #include "UnitAstro.h"
 #include "UnitCity.h"
@@ -50,13 +51,43 @@ std::string_view StoryLine(int64_t k) {
 void TFormSky::DrawFrame() {
     if (!ViewCanDraw || !SkyModel) return;
     BackgroundColor = SkyModel->IsDaytime() && HoverId == 0 ? RGB(0, 0, 50) : RGB(0, 0, 0);
-    BackSurface.fill(ColorRefToXrgb(BackgroundColor));
-    DrawSky();
 
+    // The panel does not depend on the sky: recorded first, and redrawn only
+    // where it changed since the last frame.
+    TDrawList panel = std::move(PanelSpare);
+    RecordPanel(panel);
+    PanelLayer.Update(panel);
+    PanelSpare = std::move(panel);
+
+    // Rows the panel covers whole need no background.
+    const uint32_t back = ColorRefToXrgb(BackgroundColor);
+    for (int y = 0; y < BackSurface.height();) {
+        if (PanelLayer.CoversRow(y)) {
+            ++y;
+            continue;
+        }
+        const int from = y;
+        while (y < BackSurface.height() && !PanelLayer.CoversRow(y)) ++y;
+        BackSurface.fillRows(from, y, back);
+    }
+    DrawSky();
+    PanelLayer.DrawOn(BackSurface);
+
+    // The canvas as the status line leaves it, for the next frame's sky.
+    Canvas& c = BackCanvas;
+    c.Brush.SetStyle(bsClear);
+    c.Font.Name = GetResStr(22);
+    c.Font.Color = clText;
+    c.Font.Height = -12;
+    c.Release();
+}
+
+void TFormSky::RecordPanel(TDrawList& L) {
+    L.Clear(DXImageList.Generation());
     const TSectionRecord& P = SceneSections[2];
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "Panel"))
-        pic->Draw(BackSurface, P.X, P.Y, 0);
-    DrawStoryPanel();
+        L.Picture(*pic, P.X, P.Y, 0);
+    RecordStoryPanel(L);
 
     for (int i = 1; i <= SceneCapacity; ++i) {
         const TButtonRecord& b = SceneButtons[i];
@@ -68,7 +99,7 @@ void TFormSky::DrawFrame() {
         const int state = b.State & 3;
         const int frame = state == 3 && b.Kind != bkToggle ? 2 : state;
         if (const TPictureCollectionItem* pic = FindPicture(DXImageList, b.ImageName.view()))
-            pic->Draw(BackSurface, s.X + b.X, s.Y + b.Y, frame);
+            L.Picture(*pic, s.X + b.X, s.Y + b.Y, frame);
     }
 
     const TButtonRecord& B1 = RoleButtonRecord(1);
@@ -77,54 +108,54 @@ void TFormSky::DrawFrame() {
     const int cx = P.X + B1.X + B1.Width / 2;
     const int cy = P.Y + B1.Y + B1.Height / 2;
     if (const TPictureCollectionItem* comp = FindPicture(DXImageList, "Comp"))
-        comp->DrawRotate(BackSurface, cx, cy, comp->PatternWidth(), comp->PatternHeight(), 0,
-                         AngleUnits(SkyModel->ViewAzimuth));
+        L.Rotated(*comp, cx, cy, comp->PatternWidth(), comp->PatternHeight(), 0,
+                  AngleUnits(SkyModel->ViewAzimuth));
     if (const TPictureCollectionItem* needle = FindPicture(DXImageList, "Needle"))
-        needle->Draw(BackSurface, cx - needle->PatternWidth() / 2,
-                     cy - needle->PatternHeight() / 2 - 5, 0);
+        L.Picture(*needle, cx - needle->PatternWidth() / 2, cy - needle->PatternHeight() / 2 - 5,
+                  0);
     const int ax = P.X + B2.X, ay = P.Y + B2.Y;
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "StarBack"))
-        pic->Draw(BackSurface, ax, ay, 0);
+        L.Picture(*pic, ax, ay, 0);
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "Stick"))
-        pic->Draw(BackSurface, ax + 44, ay + 31, 0);
+        L.Picture(*pic, ax + 44, ay + 31, 0);
     if (const TPictureCollectionItem* glass = FindPicture(DXImageList, "Glass"))
-        glass->DrawRotate(BackSurface, ax + 56, ay + 39, glass->PatternWidth(),
-                          glass->PatternHeight(), 0, AngleUnits(SkyModel->ViewAltitude));
+        L.Rotated(*glass, ax + 56, ay + 39, glass->PatternWidth(), glass->PatternHeight(), 0,
+                  AngleUnits(SkyModel->ViewAltitude));
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "ShowBar"))
-        pic->Draw(BackSurface, P.X + B6.X, P.Y + B6.Y, 0);
+        L.Picture(*pic, P.X + B6.X, P.Y + B6.Y, 0);
 
     std::string text;
     BuildStatusText(text);
-    Canvas& c = BackCanvas;
-    c.Brush.SetStyle(bsClear);
-    c.Font.Name = GetResStr(22);
-    c.Font.Color = clText;
-    c.Font.Height = -12;
-    c.TextOut(P.X + B6.X + 10, P.Y + B6.Y + 12 - c.TextHeight(text) / 2, text);
-    c.Release();
+    const TCanvasFont font{GetResStr(22), -12, clText};
+    const int h = canvasfont::FaceFor(font.Name, font.Height).Height();
+    L.Text(font, P.X + B6.X + 10, P.Y + B6.Y + 12 - h / 2, text);
 }
 
 void TFormSky::DrawStoryPanel() {
+    TDrawList L;
+    RecordStoryPanel(L);
+    L.Replay(BackSurface);
+}
+
+void TFormSky::RecordStoryPanel(TDrawList& L) {
     const TSectionRecord& P = SceneSections[2];
     const TSectionRecord& Q = SceneSections[1];
     const TButtonRecord& B3 = RoleButtonRecord(3);
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "StoryBack"))
-        pic->Draw(BackSurface, P.X + B3.X, P.Y + B3.Y, 0);
+        L.Picture(*pic, P.X + B3.X, P.Y + B3.Y, 0);
     if (!ActiveStory.Shown) return;
-    Canvas& c = BackCanvas;
+    // The face is the one the sky drawing leaves on the canvas.
+    TCanvasFont font{GetResStr(22), -12, clTitle};
     if (ActiveStory.PanelState == 1) {
         const std::string_view title = ActiveStory.Title.view();
-        c.Brush.SetStyle(bsClear);
-        c.Font.Height = -12;
-        c.Font.Color = clTitle;
-        c.TextOut(P.X + B3.X + 10 + StoryTextX - c.TextWidth(title) / 2, P.Y + B3.Y + 4, title);
-        c.Font.Color = clText;
+        const int w = canvasfont::FaceFor(font.Name, font.Height).TextWidth(title);
+        L.Text(font, P.X + B3.X + 10 + StoryTextX - w / 2, P.Y + B3.Y + 4, title);
+        font.Color = clText;
         for (int i = 1; i <= StoryVisibleLines; ++i) {
             const int64_t k = int64_t{ActiveStory.FirstLine} + i;
             if (k > ActiveStory.LineCount) continue;
-            c.TextOut(P.X + B3.X + 10, P.Y + B3.Y + 8 + StoryLineHeight * i, StoryLine(k));
+            L.Text(font, P.X + B3.X + 10, P.Y + B3.Y + 8 + StoryLineHeight * i, StoryLine(k));
         }
-        c.Release();
 
         const TButtonRecord& B4 = RoleButtonRecord(4);
         const TButtonRecord& B5 = RoleButtonRecord(5);
@@ -141,11 +172,8 @@ void TFormSky::DrawStoryPanel() {
     } else if (ActiveStory.PanelState == 2 && UseSubtitles) {
         const TButtonRecord& B28 = ButtonAt(28);
         const int tx = Q.X + B28.X, ty = Q.Y + B28.Y;
-        c.Brush.SetStyle(bsClear);
-        c.Font.Height = -12;
-        c.Font.Color = clTitle;
-        c.TextOut(tx, ty + StoryLineHeight, ActiveStory.Title.view());
-        c.Font.Color = clText;
+        L.Text(font, tx, ty + StoryLineHeight, ActiveStory.Title.view());
+        font.Color = clText;
         const TRect clip{tx + 100, ty + StoryLineHeight / 2, tx + 650, ty + 3 * StoryLineHeight};
         const int32_t count = ActiveStory.LineCount;
         for (int i = 1; i <= TickerLines + 1; ++i) {
@@ -155,9 +183,8 @@ void TFormSky::DrawStoryPanel() {
                 row = StoryLine(k);
             else if (count >= TickerLines && count > 0)
                 row = StoryLine((k - 1) % count + 1); // the text starts over
-            c.TextRect(clip, tx + 100, ty + StoryLineHeight * i - ActiveStory.ScrollOffset, row);
+            L.Text(font, clip, tx + 100, ty + StoryLineHeight * i - ActiveStory.ScrollOffset, row);
         }
-        c.Release();
     }
 }
 

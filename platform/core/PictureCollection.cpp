@@ -295,6 +295,8 @@ void TPictureCollection::LoadFromBytes(const std::vector<uint8_t>& bytes,
     if (!r.atEnd()) throw damaged("bytes after the last item");
     items_ = std::move(items);
     source_ = sourceName;
+    static uint64_t loads = 0;
+    generation_ = ++loads;
 }
 
 // ---------------------------------------------------------------- writer
