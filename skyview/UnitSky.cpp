@@ -14,6 +14,7 @@
 #include "UnitStar.h"
 #include "UnitString.h"
 
+#include <QRect>
 #include <QString>
 #include <algorithm>
 #include <ctime>
@@ -285,7 +286,9 @@ void TFormSky::ComposeFrame() {
 }
 
 void TFormSky::FlipBackSurface() {
-    // The window paints from the back surface itself: between ticks it
-    // always holds a whole frame.
-    DXDraw->Flip(BackSurface);
+    // The window paints from the back surface itself (between ticks it
+    // always holds a whole frame), what changed since it was last shown.
+    const TRect& r = FrameChanged;
+    DXDraw->Flip(BackSurface, QRect(r.Left, r.Top, r.Width(), r.Height()));
+    FrameChanged = TRect{};
 }

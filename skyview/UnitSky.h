@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The integer vocabulary of user actions, shared by the dispatcher, the
 // options file and the screen layout.
@@ -135,6 +136,17 @@ public:
     // otherwise only copied onto the frame.
     TDrawLayer PanelLayer{800, 600};
     TDrawList PanelSpare; // storage for the next frame's list
+    // The sky drawing of the frame on the back surface; a frame whose sky
+    // records the same and whose panel is unchanged is the one there.
+    TCanvasRecording SkyHeld;
+    TCanvasRecording SkySpare;
+    uint32_t SkyBackground = 0;
+    bool FrameKept = false;    // the back surface holds the frame of SkyHeld and PanelLayer
+    TRect PanelPending;        // panel parts redrawn but not yet on the surface
+    TRect FrameChanged;        // what changed on the back surface since it was last shown
+    std::vector<bool> BackgroundRows;
+    // Background, then the sky as recorded.
+    void ComposeSky();
     // False while the view's surface cannot be drawn on (lost, or not made
     // yet); the frame is then skipped. Kept by the window code.
     bool ViewCanDraw = true;

@@ -13,8 +13,10 @@
 #include "UnitStar.h"
 #include "UnitString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -52,26 +54,41 @@ void TFormSky::DrawFrame() {
     if (!ViewCanDraw || !SkyModel) return;
     BackgroundColor = SkyModel->IsDaytime() && HoverId == 0 ? RGB(0, 0, 50) : RGB(0, 0, 0);
 
-    // The panel does not depend on the sky: recorded first, and redrawn only
-    // where it changed since the last frame.
+    // The sky is recorded, and drawn only when it is not what the surface
+    // holds already.
+    TCanvasRecording sky = std::move(SkySpare);
+    sky.Clear(DXImageList.Generation() << 32 | DXImageList1.Generation());
+    {
+        struct Recording {
+            Canvas& C;
+            TCanvasRecording* Outer;
+            ~Recording() { C.Record(Outer); }
+        } recording{BackCanvas, BackCanvas.Record(&sky)};
+        DrawSky();
+    }
+
+    // The panel, drawn over the sky but independent of it, is kept as a
+    // layer redrawn only where it changed.
     TDrawList panel = std::move(PanelSpare);
     RecordPanel(panel);
     PanelLayer.Update(panel);
     PanelSpare = std::move(panel);
+    PanelPending = UnionRect(PanelPending, PanelLayer.Redrawn());
 
-    // Rows the panel covers whole need no background.
-    const uint32_t back = ColorRefToXrgb(BackgroundColor);
-    for (int y = 0; y < BackSurface.height();) {
-        if (PanelLayer.CoversRow(y)) {
-            ++y;
-            continue;
-        }
-        const int from = y;
-        while (y < BackSurface.height() && !PanelLayer.CoversRow(y)) ++y;
-        BackSurface.fillRows(from, y, back);
+    const bool skyKept = FrameKept && sky == SkyHeld && BackgroundColor == SkyBackground;
+    std::swap(SkyHeld, sky);
+    SkySpare = std::move(sky);
+    SkyBackground = BackgroundColor;
+
+    if (!skyKept || !PanelPending.IsEmpty()) {
+        FrameKept = false;
+        ComposeSky();
+        PanelLayer.DrawOn(BackSurface);
+        FrameKept = true;
+        const TRect whole{0, 0, BackSurface.width(), BackSurface.height()};
+        FrameChanged = UnionRect(FrameChanged, skyKept ? PanelPending : whole);
+        PanelPending = TRect{};
     }
-    DrawSky();
-    PanelLayer.DrawOn(BackSurface);
 
     // The canvas as the status line leaves it, for the next frame's sky.
     Canvas& c = BackCanvas;
@@ -80,6 +97,34 @@ void TFormSky::DrawFrame() {
     c.Font.Color = clText;
     c.Font.Height = -12;
     c.Release();
+}
+
+void TFormSky::ComposeSky() {
+    // The background, except on rows that the panel covers whole, unless a
+    // flood fill of the sky may spread over them.
+    const int height = BackSurface.height();
+    std::vector<bool>& fill = BackgroundRows;
+    fill.assign(static_cast<size_t>(height), false);
+    for (int y = 0; y < height; ++y) fill[static_cast<size_t>(y)] = !PanelLayer.CoversRow(y);
+    for (size_t i = 0; i < SkyHeld.Count(); ++i) {
+        const TCanvasOp& op = SkyHeld.Op(i);
+        if (op.Kind != TCanvasOp::ckFloodFill) continue;
+        for (int y = std::max(op.Box.Top, 0); y < std::min(op.Box.Bottom, height); ++y)
+            fill[static_cast<size_t>(y)] = true;
+    }
+    const uint32_t back = ColorRefToXrgb(BackgroundColor);
+    for (int y = 0; y < height;) {
+        if (!fill[static_cast<size_t>(y)]) {
+            ++y;
+            continue;
+        }
+        const int from = y;
+        while (y < height && fill[static_cast<size_t>(y)]) ++y;
+        BackSurface.fillRows(from, y, back);
+    }
+    TCanvasRecording* recording = BackCanvas.Record(nullptr);
+    SkyHeld.Replay(BackCanvas);
+    BackCanvas.Record(recording);
 }
 
 void TFormSky::RecordPanel(TDrawList& L) {
@@ -135,6 +180,7 @@ void TFormSky::DrawStoryPanel() {
     TDrawList L;
     RecordStoryPanel(L);
     L.Replay(BackSurface);
+    FrameKept = false; // the surface no longer holds the frame
 }
 
 void TFormSky::RecordStoryPanel(TDrawList& L) {

@@ -16,13 +16,6 @@ TRect Box(int64_t l, int64_t t, int64_t r, int64_t b) {
     return TRect{Fit(l), Fit(t), Fit(r), Fit(b)};
 }
 
-TRect Union(const TRect& a, const TRect& b) {
-    if (a.IsEmpty()) return b;
-    if (b.IsEmpty()) return a;
-    return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-                 std::max(a.Bottom, b.Bottom)};
-}
-
 TRect Moved(const TRect& r, int dx, int dy) {
     return Box(int64_t{r.Left} + dx, int64_t{r.Top} + dy, int64_t{r.Right} + dx,
                int64_t{r.Bottom} + dy);
@@ -150,8 +143,8 @@ void TDrawLayer::Update(TDrawList& list) {
             const TDrawOp* now = i < list.Count() ? &list.Op(i) : nullptr;
             const TDrawOp* before = i < held_.Count() ? &held_.Op(i) : nullptr;
             if (now && before && *now == *before) continue;
-            if (now) changed = Union(changed, now->Bounds);
-            if (before) changed = Union(changed, before->Bounds);
+            if (now) changed = UnionRect(changed, now->Bounds);
+            if (before) changed = UnionRect(changed, before->Bounds);
         }
         changed = IntersectRect(changed, whole);
     }
@@ -212,4 +205,100 @@ bool TDrawLayer::CoversRow(int y) const {
     if (y < 0 || y >= pixels_.height()) return false;
     const std::vector<TRun>& runs = runs_[static_cast<size_t>(y)];
     return runs.size() == 1 && runs[0].Left == 0 && runs[0].Right == pixels_.width();
+}
+
+// ---------------------------------------------------------------- recording
+
+void TCanvasRecording::Clear(uint64_t stamp) {
+    count_ = 0;
+    stamp_ = stamp;
+    started_ = false;
+    startPen_ = TPoint{};
+}
+
+TCanvasOp& TCanvasRecording::Add(const Canvas& c, TCanvasOp::TKind kind) {
+    if (!started_) {
+        started_ = true;
+        startPen_ = c.pen_;
+    }
+    if (count_ == ops_.size()) ops_.emplace_back();
+    TCanvasOp& op = ops_[count_++];
+    std::string name = std::move(op.FontName), text = std::move(op.Text);
+    op = TCanvasOp{};
+    name.clear();
+    text.clear();
+    op.FontName = std::move(name); // keeps its storage
+    op.Text = std::move(text);
+    op.Kind = kind;
+    return op;
+}
+
+bool TCanvasRecording::operator==(const TCanvasRecording& other) const {
+    if (count_ != other.count_ || stamp_ != other.stamp_) return false;
+    if (count_ > 0 && !(startPen_ == other.startPen_)) return false;
+    return std::equal(ops_.begin(), ops_.begin() + static_cast<std::ptrdiff_t>(count_),
+                      other.ops_.begin());
+}
+
+void TCanvasRecording::Replay(Canvas& c) const {
+    if (count_ == 0) return;
+    const TCanvasFont font = c.Font;
+    const TCanvasPen pen = c.Pen;
+    const TCanvasBrush brush = c.Brush;
+    auto setBrush = [&](const TCanvasOp& op) {
+        if (op.BrushStyle == bsSolid)
+            c.Brush.SetColor(op.BrushColor);
+        else
+            c.Brush.SetStyle(bsClear);
+    };
+    auto setFont = [&](const TCanvasOp& op) {
+        c.Font.Name = op.FontName;
+        c.Font.Height = op.FontHeight;
+        c.Font.Color = op.FontColor;
+        setBrush(op);
+    };
+    c.MoveTo(startPen_.X, startPen_.Y);
+    for (size_t i = 0; i < count_; ++i) {
+        const TCanvasOp& op = ops_[i];
+        switch (op.Kind) {
+        case TCanvasOp::ckMoveTo:
+            c.MoveTo(op.X, op.Y);
+            break;
+        case TCanvasOp::ckLineTo:
+            c.Pen.Color = op.PenColor;
+            c.Pen.Style = op.PenStyle;
+            c.LineTo(op.X, op.Y);
+            break;
+        case TCanvasOp::ckTextOut:
+            setFont(op);
+            c.TextOut(op.X, op.Y, op.Text);
+            break;
+        case TCanvasOp::ckTextRect:
+            setFont(op);
+            c.TextRect(op.Box, op.X, op.Y, op.Text);
+            break;
+        case TCanvasOp::ckEllipse:
+            c.Pen.Color = op.PenColor;
+            c.Pen.Style = op.PenStyle;
+            setBrush(op);
+            c.Ellipse(op.Box.Left, op.Box.Top, op.Box.Right, op.Box.Bottom);
+            break;
+        case TCanvasOp::ckFloodFill:
+            setBrush(op);
+            c.FloodFill(op.X, op.Y, static_cast<uint32_t>(op.Value), op.Box);
+            break;
+        case TCanvasOp::ckPicture:
+            c.DrawPicture(*op.Item, op.X, op.Y, op.Pattern);
+            break;
+        case TCanvasOp::ckPictureAdd:
+            c.DrawPictureAdd(*op.Item, op.Box, op.Pattern, op.Value);
+            break;
+        case TCanvasOp::ckPictureRotate:
+            c.DrawPictureRotate(*op.Item, op.X, op.Y, op.Width, op.Height, op.Pattern, op.Value);
+            break;
+        }
+    }
+    c.Font = font;
+    c.Pen = pen;
+    c.Brush = brush;
 }

@@ -1,5 +1,5 @@
-// Picture and text drawing kept as a list of operations, and a layer that
-// holds what such a list draws. A layer given a new list redraws only where
+// Drawing kept as lists of operations. A layer holds what a list of
+// pictures and text draws. A layer given a new list redraws only where
 // the list differs from the one it holds, and copies its drawn pixels onto a
 // surface row run by row run; so a picture that stays the same from frame to
 // frame is drawn once and then only copied.
@@ -117,4 +117,72 @@ private:
     bool valid_ = false;
     TRect redrawn_;
     std::vector<std::vector<TRun>> runs_; // per row, drawn pixels left to right
+};
+
+// Canvas drawing kept as a list (Canvas::Record), each call with the font,
+// pen and brush it uses. Replayed in its order on a canvas, it draws what
+// the calls would have drawn there, reading the surface where they read it
+// (flood fills, additive pictures); two recordings that compare equal draw
+// the same on the same surface.
+struct TCanvasOp {
+    enum TKind : uint8_t {
+        ckMoveTo,
+        ckLineTo,
+        ckTextOut,
+        ckTextRect,
+        ckEllipse,
+        ckFloodFill,
+        ckPicture,
+        ckPictureAdd,
+        ckPictureRotate
+    };
+    TKind Kind = ckMoveTo;
+    TPenStyle PenStyle = psSolid;
+    TBrushStyle BrushStyle = bsSolid;
+    int X = 0;
+    int Y = 0;
+    // The text rectangle, the ellipse's corners, the flood fill's bounds,
+    // the additive picture's rectangle.
+    TRect Box;
+    // Only the colours the call uses are set.
+    uint32_t PenColor = 0;
+    uint32_t BrushColor = 0;
+    uint32_t FontColor = 0;
+    int FontHeight = 0;
+    std::string FontName;
+    std::string Text;
+    const TPictureCollectionItem* Item = nullptr;
+    int Pattern = 0;
+    int Value = 0; // the flood fill's border colour, the alpha, the angle
+    int Width = 0;
+    int Height = 0;
+
+    bool operator==(const TCanvasOp&) const = default;
+};
+
+class TCanvasRecording {
+public:
+    // Starts the recording again; the stamp names where its pictures come
+    // from, as for TDrawList.
+    void Clear(uint64_t stamp = 0);
+    size_t Count() const { return count_; }
+    const TCanvasOp& Op(size_t i) const { return ops_[i]; }
+    // The same calls, from the same pen position, with pictures of the same
+    // loads.
+    bool operator==(const TCanvasRecording& other) const;
+
+    // Draws the calls on c (which must not be recording). The canvas keeps
+    // its font, pen and brush; its pen ends where the calls left it.
+    void Replay(Canvas& c) const;
+
+private:
+    friend class Canvas;
+    // The next entry, with the canvas state every call has.
+    TCanvasOp& Add(const Canvas& c, TCanvasOp::TKind kind);
+
+    std::vector<TCanvasOp> ops_; // entries beyond count_ keep their storage
+    size_t count_ = 0;
+    uint64_t stamp_ = 0;
+    TPoint startPen_;
+    bool started_ = false;
 };

@@ -70,11 +70,20 @@ void SkyWindow::Flip() {
 }
 
 void SkyWindow::Flip(const Surface& frame) {
+    Flip(frame, QRect(0, 0, frame.width(), frame.height()));
+}
+
+void SkyWindow::Flip(const Surface& frame, const QRect& changed) {
+    QRect area = changed;
     if (shown_ != &frame || image_.constBits() != reinterpret_cast<const uchar*>(frame.pixels())) {
         shown_ = &frame;
         image_ = Wrap(frame);
+        area = QRect(0, 0, frame.width(), frame.height());
     }
-    if (isVisible()) repaint(ViewRect());
+    if (!isVisible() || area.isEmpty()) return;
+    const QRect view = ViewRect();
+    // Scaled, a changed pixel reaches its neighbours: the whole view then.
+    repaint(view.size() == image_.size() ? area.translated(view.topLeft()) : view);
 }
 
 void SkyWindow::SetFullScreen(bool on) {

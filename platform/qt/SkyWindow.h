@@ -32,8 +32,10 @@ public:
     void Flip();
     // Shows frame at once, without copying it: the window paints from it,
     // on later exposures too, until another surface is flipped. frame must
-    // outlive that.
+    // outlive that. With changed, only that part of frame is new since it
+    // was last shown (all of it when frame was not the one shown).
     void Flip(const Surface& frame);
+    void Flip(const Surface& frame, const QRect& changed);
     // The surface the window paints from.
     const Surface& Shown() const { return *shown_; }
     // Ready to draw: the window has been shown and not finalised.
