@@ -141,9 +141,9 @@ public:
     TCanvasRecording SkyHeld;
     TCanvasRecording SkySpare;
     uint32_t SkyBackground = 0;
-    bool FrameKept = false;    // the back surface holds the frame of SkyHeld and PanelLayer
-    TRect PanelPending;        // panel parts redrawn but not yet on the surface
-    TRect FrameChanged;        // what changed on the back surface since it was last shown
+    bool FrameKept = false; // the back surface holds the frame of SkyHeld and PanelLayer
+    TRect PanelPending;     // panel parts redrawn but not yet on the surface
+    TRect FrameChanged;     // what changed on the back surface since it was last shown
     std::vector<bool> BackgroundRows;
     // Background, then the sky as recorded.
     void ComposeSky();

@@ -463,7 +463,7 @@ void DrawHover(Sky& s) {
     }
     if (moon)
         s.C.DrawPictureRotate(*pic, x, y, 2 * w, 2 * h, pattern,
-                        static_cast<int>(rtl::Round(turn / (2 * Pi) * 256)));
+                              static_cast<int>(rtl::Round(turn / (2 * Pi) * 256)));
     else
         s.C.DrawPictureAdd(*pic, TRect{x - w, y - h, x + w, y + h}, pattern, 255);
 }
@@ -497,8 +497,7 @@ void DrawGround(Sky& s) {
         for (int i = 51; i <= 58; ++i) {
             const TSkyPoint& e = s.M.Scenery[i];
             int x = 0;
-            if (e.Mag > 0 && standing(e, x))
-                s.C.DrawPicture(*boards, x, baseY - 43, e.Kind);
+            if (e.Mag > 0 && standing(e, x)) s.C.DrawPicture(*boards, x, baseY - 43, e.Kind);
         }
     }
     if (const TPictureCollectionItem* ground = s.Form.FindPicture(s.Form.DXImageList, "Ground"))

@@ -109,8 +109,8 @@ public:
     void DrawPicture(const TPictureCollectionItem& item, int x, int y, int pattern);
     void DrawPictureAdd(const TPictureCollectionItem& item, const TRect& rect, int pattern,
                         int alpha);
-    void DrawPictureRotate(const TPictureCollectionItem& item, int x, int y, int width,
-                           int height, int pattern, int angle);
+    void DrawPictureRotate(const TPictureCollectionItem& item, int x, int y, int width, int height,
+                           int pattern, int angle);
 
     // While a recording is given, every drawing call above (lines, text,
     // ellipses, flood fills, pictures) is added to it, with the font, pen

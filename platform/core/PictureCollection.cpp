@@ -227,7 +227,8 @@ const TPictureCollectionItem& TPictureCollection::Items(int index) const {
 
 int TPictureCollection::IndexOf(std::string_view name) const {
     for (size_t i = 0; i < items_.size(); ++i)
-        if (rtl::SameText(items_[i].Name(), name)) return static_cast<int>(i);
+        if (items_[i].Name().size() == name.size() && rtl::SameText(items_[i].Name(), name))
+            return static_cast<int>(i);
     return -1;
 }
 

@@ -190,7 +190,10 @@ void BM_SkyViewPresentFrame(benchmark::State& state) {
     BenchFolder folder;
     StartUp();
     TFormSky& f = *FormSky;
-    for (auto _ : state) f.FlipBackSurface();
+    for (auto _ : state) {
+        f.FrameChanged = TRect{0, 0, 800, 600}; // a whole new frame each time
+        f.FlipBackSurface();
+    }
     state.SetLabel(QGuiApplication::platformName().toStdString());
     ShutDown();
     Before(state, kBeforePresentMs);
