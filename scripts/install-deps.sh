@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev
   libsdl2-dev libsdl2-mixer-dev
   libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev
-  fonts-arphic-uming fonts-arphic-ukai
+  fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
   freepats timgm6mb-soundfont
   xvfb xauth xdotool
   liberfa-dev

@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything, then starts the planetarium in its working folder.
+# Builds the programs and their working folder, not the tests (the test
+# command builds those), then starts the planetarium in that folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/build.sh"
-if [ ! -x "$top/build/bin/Corvela" ]; then
-  echo "The sky viewer is not built yet."
-  exit 0
-fi
+bash "$top/scripts/build.sh" Corvela Drestel workfolder
 cd "$top/build/run"
 exec "$top/build/bin/Corvela" "$@"

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
+#include <type_traits>
+#include <utility>
 
 #include "FilePath.h"
 #include "RunTime.h"
@@ -160,66 +162,127 @@ void TCorvela::InitSky() {
 }
 
 // ---------------------------------------------------------------------------
-// StarData.dat
+// StarData.dat: each record's fields and the order of the tables, one
+// definition for the model's reader and the data packer's writer.
 
 namespace {
 
-constexpr size_t StarDataSize = 1028800;
-
-void ReadBool(ByteReader& r, bool& b) {
+// One byte, non-zero for True; a short read leaves the flag as it was.
+void Flag(ByteReader& r, bool& b) {
     uint8_t v = b ? 1 : 0;
     if (r.field(v)) b = v != 0;
 }
 
-void ReadPoint(ByteReader& r, TSkyPoint& p) {
-    r.field(p.Lon);
-    r.field(p.Lat);
-    r.field(p.Mag);
-    r.field(p.Group);
-    r.field(p.X);
-    r.field(p.Y);
-    r.field(p.Z);
-    ReadBool(r, p.Visible);
-    r.skip(3);
-    r.field(p.Kind);
-    r.field(p.Letter);
-    r.skip(7);
+void Flag(ByteWriter& w, bool b) {
+    w.field(static_cast<uint8_t>(b ? 1 : 0));
 }
 
-void ReadLine(ByteReader& r, TLineRecord& l) {
-    r.field(l.StarA);
-    r.field(l.StarB);
-    r.field(l.Group);
+// Unused bytes: skipped when read, zero when written.
+void Pad(ByteReader& r, size_t n) {
+    r.skip(n);
 }
 
-void ReadGroup(ByteReader& r, TGroupRecord& g) {
-    r.field(g.Spare);
-    ReadBool(r, g.HasLabel);
-    r.field(g.NameCN);
-    r.field(g.NameEN);
-    r.field(g.Text3);
-    r.field(g.MarkNameEN);
-    r.skip(3);
-    r.field(g.RA);
-    r.field(g.Dec);
-    r.field(g.LabelX);
-    r.field(g.LabelY);
-    r.field(g.LabelCount);
-    r.skip(4);
+void Pad(ByteWriter& w, size_t n) {
+    w.zeros(n);
 }
 
-void ReadName(ByteReader& r, TNameRecord& n) {
-    r.field(n.Star);
-    r.field(n.NameCN);
-    r.field(n.NameEN);
-    r.field(n.Kind);
+// A record of type T, const when written.
+template <class R, class T>
+concept RecordOf = std::is_same_v<std::remove_const_t<R>, T>;
+
+template <class T> constexpr size_t RecordBytes = 0;
+template <> constexpr size_t RecordBytes<TSkyPoint> = 64;
+template <> constexpr size_t RecordBytes<TLineRecord> = 12;
+template <> constexpr size_t RecordBytes<TGroupRecord> = 1072;
+template <> constexpr size_t RecordBytes<TNameRecord> = 520;
+
+// Each record's fields in file order, read through a ByteReader or written
+// through a ByteWriter.
+template <class Io, RecordOf<TSkyPoint> R> void Record(Io& io, R& p) {
+    io.field(p.Lon);
+    io.field(p.Lat);
+    io.field(p.Mag);
+    io.field(p.Group);
+    io.field(p.X);
+    io.field(p.Y);
+    io.field(p.Z);
+    Flag(io, p.Visible);
+    Pad(io, 3);
+    io.field(p.Kind);
+    io.field(p.Letter);
+    Pad(io, 7);
 }
 
-template <class T, size_t N, class F> void ReadBlock(ByteReader& r, T (&table)[N], F readRecord) {
-    for (size_t i = 1; i < N; ++i) readRecord(r, table[i]);
+template <class Io, RecordOf<TLineRecord> R> void Record(Io& io, R& l) {
+    io.field(l.StarA);
+    io.field(l.StarB);
+    io.field(l.Group);
+}
+
+template <class Io, RecordOf<TGroupRecord> R> void Record(Io& io, R& g) {
+    io.field(g.Spare);
+    Flag(io, g.HasLabel);
+    io.field(g.NameCN);
+    io.field(g.NameEN);
+    io.field(g.Text3);
+    io.field(g.MarkNameEN);
+    Pad(io, 3);
+    io.field(g.RA);
+    io.field(g.Dec);
+    io.field(g.LabelX);
+    io.field(g.LabelY);
+    io.field(g.LabelCount);
+    Pad(io, 4);
+}
+
+template <class Io, RecordOf<TNameRecord> R> void Record(Io& io, R& n) {
+    io.field(n.Star);
+    io.field(n.NameCN);
+    io.field(n.NameEN);
+    io.field(n.Kind);
+}
+
+// The nine tables in file order: Each(name, member table). A table's
+// element 0 is not in the file.
+template <class Each> void ForEachStarDataTable(Each each) {
+    each("stars", &TCorvela::Stars);
+    each("figure lines", &TCorvela::ConstLines);
+    each("constellations", &TCorvela::Constellations);
+    each("star names", &TCorvela::StarNames);
+    each("boundaries", &TCorvela::Boundaries);
+    each("deep sky", &TCorvela::DeepSky);
+    each("deep-sky names", &TCorvela::DeepSkyNames);
+    each("asterism lines", &TCorvela::AsterLines);
+    each("asterisms", &TCorvela::Asterisms);
 }
 
 } // namespace
+
+namespace star {
+
+std::vector<TStarDataBlock> StarDataBlocks() {
+    std::vector<TStarDataBlock> blocks;
+    size_t offset = 0;
+    ForEachStarDataTable([&](const char* name, auto table) {
+        using Table = std::remove_reference_t<decltype(std::declval<TCorvela&>().*table)>;
+        const size_t size = RecordBytes<std::remove_extent_t<Table>>;
+        const size_t records = std::extent_v<Table> - 1;
+        blocks.push_back({name, offset, size, records});
+        offset += size * records;
+    });
+    return blocks;
+}
+
+std::vector<uint8_t> EncodeStarData(const TCorvela& Sky) {
+    ByteWriter w;
+    ForEachStarDataTable([&](const char*, auto table) {
+        const auto& records = Sky.*table;
+        for (size_t i = 1; i < std::size(records); ++i) Record(w, records[i]);
+    });
+    return std::move(w.data());
+}
+
+} // namespace star
 
 void TCorvela::LoadStarData() {
     const char* name = "StarData.dat";
@@ -228,18 +291,13 @@ void TCorvela::LoadStarData() {
 
     // Only the catalogue's own bytes are read; anything after them is ignored.
     std::filesystem::path path = rtl::MapFileName(name);
-    std::vector<uint8_t> bytes = rtl::ReadFileStart(path, StarDataSize);
+    std::vector<uint8_t> bytes = rtl::ReadFileStart(path, star::StarDataSize);
 
     ByteReader r(bytes);
-    ReadBlock(r, Stars, ReadPoint);
-    ReadBlock(r, ConstLines, ReadLine);
-    ReadBlock(r, Constellations, ReadGroup);
-    ReadBlock(r, StarNames, ReadName);
-    ReadBlock(r, Boundaries, ReadPoint);
-    ReadBlock(r, DeepSky, ReadPoint);
-    ReadBlock(r, DeepSkyNames, ReadName);
-    ReadBlock(r, AsterLines, ReadLine);
-    ReadBlock(r, Asterisms, ReadGroup);
+    ForEachStarDataTable([&](const char*, auto table) {
+        auto& records = this->*table;
+        for (size_t i = 1; i < std::size(records); ++i) Record(r, records[i]);
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "PolylineCanvas.h"
 #include "RecordIO.h"
@@ -228,6 +229,20 @@ void InitUnitStar();
 void DoneUnitStar();
 
 namespace star {
+
+// StarData.dat: nine tables, each from its record 1, as LoadStarData reads
+// them and EncodeStarData writes them.
+inline constexpr size_t StarDataSize = 1028800;
+struct TStarDataBlock {
+    const char* Name;
+    size_t Offset;
+    size_t RecordSize;
+    size_t Records;
+};
+// The tables' places in the file, in file order.
+std::vector<TStarDataBlock> StarDataBlocks();
+// The file's bytes for the model's catalogue tables.
+std::vector<uint8_t> EncodeStarData(const TCorvela& Sky);
 
 // The generator behind the tree layout; InitUnitStar seeds it from the clock,
 // tests seed it themselves for a repeatable layout.

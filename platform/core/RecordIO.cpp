@@ -2,10 +2,12 @@
 
 #include "RunTime.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,10 +68,28 @@ std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& file) {
 }
 
 std::vector<uint8_t> ReadFileStart(const std::filesystem::path& file, size_t limit) {
+    return ReadFileRange(file, 0, limit);
+}
+
+std::vector<uint8_t> ReadFileRange(const std::filesystem::path& file, uint64_t offset,
+                                   size_t limit) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) throw EInOutError("Cannot open file \"" + file.string() + "\"");
-    std::vector<uint8_t> out(limit);
-    size_t n = std::fread(out.data(), 1, limit, f);
+    std::vector<uint8_t> out;
+    size_t n = 0;
+    // An offset past what a file offset can hold lies past the end.
+    if (offset <= static_cast<uint64_t>(std::numeric_limits<off_t>::max()) &&
+        ::fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0) {
+        // No more room than a regular file can give.
+        struct stat st {};
+        if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+            uint64_t size = static_cast<uint64_t>(st.st_size);
+            limit =
+                static_cast<size_t>(std::min<uint64_t>(limit, size > offset ? size - offset : 0));
+        }
+        out.resize(limit);
+        n = std::fread(out.data(), 1, limit, f);
+    }
     bool failed = std::ferror(f);
     std::fclose(f);
     if (failed) throw EInOutError("I/O error reading \"" + file.string() + "\"");

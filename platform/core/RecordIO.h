@@ -164,6 +164,10 @@ std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& file);
 // the rest of a longer file is not read. Errors as ReadWholeFile.
 std::vector<uint8_t> ReadFileStart(const std::filesystem::path& file, size_t limit);
 
+// The same from `offset` on; nothing when the file ends before it.
+std::vector<uint8_t> ReadFileRange(const std::filesystem::path& file, uint64_t offset,
+                                   size_t limit);
+
 // Writes a temporary file in the same folder, flushes it and renames it into
 // place, so a failed save never leaves a half-written file. Raises
 // EInOutError on any failure (the old file is then untouched).

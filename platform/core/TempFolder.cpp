@@ -49,4 +49,29 @@ std::string PrivateTempFolder() {
     return folder + "/";
 }
 
+std::vector<uint8_t> ReadOwnFile(const std::filesystem::path& file) {
+    auto cannotOpen = [&] { return EInOutError("Cannot open file \"" + file.string() + "\""); };
+    // Non-blocking, so that a pipe planted under the name cannot stall the open.
+    int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw cannotOpen();
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        close(fd);
+        throw cannotOpen();
+    }
+    std::vector<uint8_t> out;
+    uint8_t buf[65536];
+    bool failed = false;
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    close(fd);
+    if (failed) throw EInOutError("I/O error reading \"" + file.string() + "\"");
+    return out;
+}
+
 } // namespace rtl

@@ -5,12 +5,21 @@
 // symbolic link) owned by this user, and is set back to 0700.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace rtl {
 
 // The folder's path on disk with a trailing "/". Raises EInOutError naming
 // the folder when it cannot be created or is not safe to use.
 std::string PrivateTempFolder();
+
+// The whole of a file that this user wrote: a regular file owned by this
+// user, opened without following a symbolic link. Anything else (missing,
+// a link, a device or pipe, someone else's file) raises EInOutError naming
+// the file, as a file that cannot be opened.
+std::vector<uint8_t> ReadOwnFile(const std::filesystem::path& file);
 
 } // namespace rtl

@@ -116,4 +116,16 @@ std::u32string Cp936ToUcs4(std::string_view gb) {
     return out;
 }
 
+std::string_view Cp936Prefix(std::string_view gb, size_t maxBytes) {
+    if (gb.size() <= maxBytes) return gb;
+    size_t i = 0;
+    while (i < maxBytes) {
+        unsigned char c = static_cast<unsigned char>(gb[i]);
+        size_t n = c >= 0x81 && c <= 0xFE ? 2 : 1;
+        if (i + n > maxBytes) break;
+        i += n;
+    }
+    return gb.substr(0, i);
+}
+
 } // namespace rtl

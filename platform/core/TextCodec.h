@@ -20,4 +20,9 @@ bool EncodableInCp936(std::string_view utf8);
 // Decodes CP936 into Unicode code points, same rules as Cp936ToUtf8.
 std::u32string Cp936ToUcs4(std::string_view gb);
 
+// The longest start of the text of at most maxBytes bytes that does not end
+// inside a double-byte character (a lead byte 0x81..0xFE and the byte after
+// it go together).
+std::string_view Cp936Prefix(std::string_view gb, size_t maxBytes);
+
 } // namespace rtl

@@ -2,9 +2,12 @@
 
 #include "QtText.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
 
 namespace plat {
 
@@ -89,15 +92,23 @@ void Application::SetActive(bool active) {
 void Application::InstallFontSubstitutes() {
     static const char* const song = "AR PL UMing CN";
     static const char* const kai = "AR PL UKai CN";
+    // No clerical-script face is packaged: the brush-written Kai is nearest.
+    // The heavy display face becomes the heaviest packaged Hei, with Song
+    // behind it where that is missing.
+    static const char* const hei = "WenQuanYi Zen Hei";
     const struct {
         const char* name;
         const char* face;
     } substitutes[] = {
-        {"宋体", song}, {"SimSun", song}, {"楷体_GB2312", kai},
-        {"楷体", kai},  {"隶书", kai},    {"华文琥珀", song},
+        {"宋体", song}, {"SimSun", song},  {"楷体_GB2312", kai}, {"楷体", kai},
+        {"隶书", kai},  {"华文琥珀", hei}, {"华文琥珀", song},
     };
     for (const auto& s : substitutes)
         QFont::insertSubstitution(QString::fromUtf8(s.name), QString::fromUtf8(s.face));
+    // The settings tool's window font: a sans face for Latin, Song for the
+    // Chinese captions.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("DejaVu Sans"), QString::fromUtf8(song)});
 }
 
 void Application::Terminate() {
@@ -127,8 +138,19 @@ void Application::ShowErrorText(const std::string& cp936) {
         ErrorBoxHook hook = errorHook_;
         hook(cp936);
     } else {
+        // Over a dialog the box stands beside it, so that the fields it
+        // speaks of stay in view.
+        QWidget* dialog = QApplication::activeModalWidget();
         QMessageBox box(QMessageBox::Critical, FromCp936(title_), ErrorBoxText(cp936),
-                        QMessageBox::Ok);
+                        QMessageBox::Ok, dialog);
+        if (dialog && dialog->screen()) {
+            // The box gets the frame the dialog has; a window not yet shown
+            // is placed by its inside.
+            QRect frame = dialog->frameGeometry(), inside = dialog->geometry();
+            QSize size = box.sizeHint() + frame.size() - inside.size();
+            box.move(PlaceClearOf(frame, size, dialog->screen()->availableGeometry()) +
+                     (inside.topLeft() - frame.topLeft()));
+        }
         box.exec();
     }
     --boxDepth_;
@@ -177,8 +199,29 @@ QString ErrorBoxText(const std::string& cp936) {
     QString text = FromCp936(cp936);
     // A message ending in a letter or a Chinese character gets a period;
     // one ending in a period, a bracket or other punctuation does not.
-    if (!cp936.empty() && static_cast<unsigned char>(cp936.back()) > '.') text += u'.';
+    if (!cp936.empty() && static_cast<unsigned char>(cp936.back()) > '.' &&
+        !(text.back().unicode() >= 0x80 && text.back().isPunct()))
+        text += u'.';
     return text;
+}
+
+QPoint PlaceClearOf(const QRect& keep, const QSize& box, const QRect& screen) {
+    auto within = [&](QPoint p, bool across) {
+        int right = std::max(screen.left(), screen.right() + 1 - box.width());
+        int bottom = std::max(screen.top(), screen.bottom() + 1 - box.height());
+        p.setX(std::clamp(p.x(), screen.left(), right));
+        if (across) p.setY(std::clamp(p.y(), screen.top(), bottom));
+        return p;
+    };
+    int midX = keep.center().x() - box.width() / 2;
+    int midY = keep.center().y() - box.height() / 2;
+    const QPoint below(midX, keep.bottom() + 1);
+    for (QPoint p : {below, QPoint(midX, keep.top() - box.height()), QPoint(keep.right() + 1, midY),
+                     QPoint(keep.left() - box.width(), midY)}) {
+        QRect r(within(p, false), box);
+        if (screen.contains(r) && !r.intersects(keep)) return r.topLeft();
+    }
+    return within(below, true);
 }
 
 } // namespace plat

@@ -42,8 +42,9 @@ public:
     void HandleApplicationState(Qt::ApplicationState state);
 
     // Maps the Windows font names the forms ask for ("宋体", "楷体_GB2312",
-    // "隶书", "华文琥珀") to the nearest installed faces (AR PL UMing and
-    // UKai). Once, at start-up, before any form is made.
+    // "隶书", "华文琥珀", "MS Sans Serif") to the nearest installed faces (AR
+    // PL UMing, AR PL UKai, WenQuanYi Zen Hei, DejaVu Sans). Once, at
+    // start-up, before any form is made.
     static void InstallFontSubstitutes();
 
     // Asks the program to end. The request takes effect when the event loop
@@ -104,6 +105,11 @@ private:
 // The text the error box shows for an error: its message in UTF-8, ended
 // with a period the way the standard box ends it.
 QString ErrorBoxText(const std::string& cp936);
+
+// Top left of a box that covers nothing of keep: below it, else above, right
+// or left of it, within the screen; where none has room, below it, as far as
+// the screen allows.
+QPoint PlaceClearOf(const QRect& keep, const QSize& box, const QRect& screen);
 
 // Runs f; an error it raises is shown in the standard error box and the
 // program goes on. Returns false when f raised.

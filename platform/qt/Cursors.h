@@ -2,6 +2,8 @@
 // slots 1 and up the program's own cursors, made from pictures.
 #pragma once
 
+#include "CursorSlots.h"
+
 #include <QCursor>
 #include <QImage>
 #include <QPoint>
@@ -9,9 +11,6 @@
 #include <string_view>
 
 namespace plat {
-
-constexpr int crDefault = 0;
-constexpr int crNone = -1;
 
 class ScreenCursors {
 public:

@@ -140,20 +140,31 @@ QPoint SkyWindow::ToView(QPointF windowPos) const {
 
 bool SkyWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType() ||
-        static_cast<QWidget*>(watched)->window() != this)
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
         return false;
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     const uint16_t code = QtKeyToVirtualKey(keyEvent->key(), keyEvent->modifiers());
     if (code == 0) return false;
-    if (type == QEvent::KeyPress) {
-        if (!keyEvent->isAutoRepeat()) heldKeys_.insert(code);
-        if (OnKeyDown) {
-            uint16_t key = code;
-            Guard([&] { OnKeyDown(key); });
-        }
-    } else if (!keyEvent->isAutoRepeat()) {
-        heldKeys_.erase(code);
+    const bool ours = static_cast<QWidget*>(watched)->window() == this;
+    if (type == QEvent::KeyRelease) {
+        // Releases in our dialogs count too: a key held while one was open
+        // goes on repeating here once it closes.
+        if (keyEvent->timestamp() != 0) lastRelease_[code] = keyEvent->timestamp();
+        if (!ours) return false;
+        if (!keyEvent->isAutoRepeat()) heldKeys_.erase(code);
+        return true;
+    }
+    if (!ours) return false;
+    // The window system's auto-repeat sends a release and a press at one
+    // time, and Qt does not always mark the pair as a repeat.
+    const auto last = lastRelease_.find(code);
+    const bool repeat =
+        keyEvent->isAutoRepeat() || (keyEvent->timestamp() != 0 && last != lastRelease_.end() &&
+                                     last->second == keyEvent->timestamp());
+    if (!keyEvent->isAutoRepeat()) heldKeys_.insert(code);
+    if (OnKeyDown) {
+        uint16_t key = code;
+        Guard([&] { OnKeyDown(key, repeat); });
     }
     return true;
 }

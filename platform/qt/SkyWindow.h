@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace plat {
@@ -60,10 +61,11 @@ public:
     void ReleaseAllKeys() { heldKeys_.clear(); }
 
     // The form's handlers; each runs under the error guard. The key handler
-    // sees every key-down of this window first, auto-repeats included.
+    // sees every key-down of this window first, auto-repeats included and
+    // flagged as such.
     std::function<void()> OnInitialize;
     std::function<void()> OnFinalize;
-    std::function<void(uint16_t& key)> OnKeyDown;
+    std::function<void(uint16_t& key, bool repeat)> OnKeyDown;
     std::function<void(int button, int x, int y)> OnMouseDown;
     std::function<void(int x, int y)> OnMouseMove;
     std::function<void(int button, int x, int y)> OnMouseUp;
@@ -98,6 +100,7 @@ private:
     bool fullScreen_ = false;
     int cursorSlot_ = 0;
     std::set<uint16_t> heldKeys_;
+    std::map<uint16_t, quint64> lastRelease_; // event time of each key's last release
 };
 
 } // namespace plat

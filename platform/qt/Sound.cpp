@@ -10,6 +10,8 @@
 #include <SDL_mixer.h>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <dlfcn.h>
 #include <filesystem>
 
 namespace plat {
@@ -53,6 +55,30 @@ std::string FindTimidityConfig() {
     return {};
 }
 
+// libasound writes each failed probe to standard error: without a sound card
+// that is a handful of lines at every start. SDL loads the library by itself;
+// holding it open here makes the quiet handler stay with the one SDL gets.
+extern "C" void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+        set(SilentAlsaError);
+}
+
+void SayOnceSoundIsOff() {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::fputs("Sound is off: no sound device.\n", stderr);
+}
+
 template <class T> void Unregister(std::vector<T*>& list, T* item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
@@ -66,11 +92,16 @@ bool AudioDevice::Open() {
     SDL_SetHint("SDL_MIXER_DISABLE_FLUIDSYNTH", "1");
     timidityConfig = FindTimidityConfig();
     if (!timidityConfig.empty()) Mix_SetTimidityCfg(timidityConfig.c_str());
-    if (!InitSdlSubsystem(SDL_INIT_AUDIO)) return false;
+    QuietAlsa();
+    if (!InitSdlSubsystem(SDL_INIT_AUDIO)) {
+        SayOnceSoundIsOff();
+        return false;
+    }
     Mix_Init(MIX_INIT_MID);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SayOnceSoundIsOff();
         return false;
     }
     Mix_HookMusicFinished(MusicFinished);

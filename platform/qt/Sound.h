@@ -1,7 +1,8 @@
 // Sound on SDL2_mixer: the audio device, a wave list of named short sounds
 // and a MIDI media player. MIDI goes through the mixer's Timidity backend
 // with the freepats instruments (its end-of-music notice comes on time).
-// Without an audio device every call here is silently without effect.
+// Without an audio device every call here is without effect; one line on
+// standard error says that sound is off.
 #pragma once
 
 #include <QObject>

@@ -2,6 +2,7 @@
 #include "StarTestSupport.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <set>
 
@@ -272,6 +273,38 @@ TEST_F(StarSetup, StarDataBlocksAtTheirOffsets) {
     // The unused entry 0 of every table stays empty.
     EXPECT_TRUE(IsZero(m.Stars[0]) && IsZero(m.DeepSky[0]));
     EXPECT_EQ(m.AsterLines[0].StarA, 0);
+}
+
+// The writer puts every field where the reader takes it, and the tables
+// where the file has them.
+TEST_F(StarSetup, StarDataWrittenIsStarDataRead) {
+    WriteFile("StarData.dat", StarDataImage());
+    Sky().LoadStarData();
+    const std::vector<uint8_t> encoded = star::EncodeStarData(Sky());
+    ASSERT_EQ(encoded.size(), star::StarDataSize);
+
+    auto again = std::make_unique<TCorvela>();
+    WriteFile("StarData.dat", std::string(encoded.begin(), encoded.end()));
+    again->LoadStarData();
+    const TCorvela& m = *again;
+    ExpectPoint(m.Stars[4000], 1, 4000);
+    ExpectLine(m.ConstLines[1000], 2, 1000);
+    ExpectGroup(m.Constellations[100], 3, 100);
+    ExpectName(m.StarNames[1], 4, 1);
+    ExpectPoint(m.Boundaries[1600], 5, 1600);
+    ExpectPoint(m.DeepSky[1], 6, 1);
+    ExpectName(m.DeepSkyNames[100], 7, 100);
+    ExpectLine(m.AsterLines[1], 8, 1);
+    ExpectGroup(m.Asterisms[400], 9, 400);
+    EXPECT_EQ(m.Stars[7].X, 7.0); // work fields are carried too
+    EXPECT_TRUE(m.Constellations[5].HasLabel);
+
+    const size_t offsets[] = {0, 256000, 268000, 375200, 427200, 529600, 536000, 588000, 600000};
+    const std::vector<star::TStarDataBlock> blocks = star::StarDataBlocks();
+    ASSERT_EQ(blocks.size(), std::size(offsets));
+    for (size_t b = 0; b < blocks.size(); ++b) EXPECT_EQ(blocks[b].Offset, offsets[b]) << b;
+    EXPECT_EQ(blocks.back().Offset + blocks.back().RecordSize * blocks.back().Records,
+              star::StarDataSize);
 }
 
 TEST_F(StarSetup, StarDataOfOnlyTheStarBlock) {

@@ -50,6 +50,8 @@ QFont KaiFont(double pixelSize);
 QFont MingFont(double pixelSize);
 
 // Deterministic pseudo-random numbers (xorshift), one stream per seed.
+// Never two draws in one expression or one call's arguments: their order is
+// unspecified, and another compiler would paint other pictures.
 class Rng {
 public:
     explicit Rng(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x1234567ull) { next(); }

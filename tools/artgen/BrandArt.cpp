@@ -45,8 +45,9 @@ void Sprinkle(QImage& img, int n, uint32_t seed) {
     Rng rng(seed);
     for (int i = 0; i < n; ++i) {
         double b = std::pow(rng.uniform(), 4) * 1.4 + 0.15;
-        AddStar(img, rng.range(0, img.width()), rng.range(0, img.height()), b,
-                QColor(230, 238, 255), b > 0.9 ? 0.8 : 0.5);
+        const double y = rng.range(0, img.height());
+        const double x = rng.range(0, img.width());
+        AddStar(img, x, y, b, QColor(230, 238, 255), b > 0.9 ? 0.8 : 0.5);
     }
 }
 

@@ -181,7 +181,9 @@ void Globular(LightField& L, const DeepSkyKind& k, Rng& rng) {
             L.add(x, y, g, 0.92 * g, 0.72 * g);
         }
     for (int i = 0; i < 900; ++i) {
-        double r = std::abs(rng.gauss()) * rc * 2.4 * (rng.uniform() < 0.2 ? 2.2 : 1);
+        const double spread = std::abs(rng.gauss());
+        const double halo = rng.uniform() < 0.2 ? 2.2 : 1;
+        double r = spread * rc * 2.4 * halo;
         double th = rng.range(0, 2 * M_PI);
         double warm = rng.uniform();
         L.star(c + r * std::cos(th), c + r * std::sin(th), rng.range(0.3, 1.3),

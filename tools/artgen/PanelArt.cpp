@@ -611,7 +611,9 @@ QImage MakeStoryBack(const QImage& back) {
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 40; ++i) {
         p.setBrush(QColor(170, 190, 240, int(rng.range(30, 90))));
-        p.drawEllipse(QPointF(rng.range(4, w - 4), rng.range(22, h - 4)), 0.7, 0.7);
+        const double y = rng.range(22, h - 4);
+        const double x = rng.range(4, w - 4);
+        p.drawEllipse(QPointF(x, y), 0.7, 0.7);
     }
     // Title tab, centred where the title is written (x 78).
     QRectF tab(14, 2, 128, 17);

@@ -19,7 +19,9 @@ QImage MakePreviewFrame(const Layout& layout, const TPictureCollection& load,
     const auto& shine = load.Find("StarShine");
     for (int i = 0; i < 260; ++i) {
         int f = std::min(6, int(std::pow(rng.uniform(), 0.5) * 7));
-        shine.Draw(s, int(rng.range(0, 790)) - 10, int(rng.range(0, 330)) - 10, 6 - f);
+        const int y = int(rng.range(0, 330)) - 10;
+        const int x = int(rng.range(0, 790)) - 10;
+        shine.Draw(s, x, y, 6 - f);
     }
     load.Find("CloudImg").DrawAdd(s, TRect{300, 120, 320, 140}, 0, 200);
     load.Find("StarBall").Draw(s, 500 - 5, 200 - 5, 1);

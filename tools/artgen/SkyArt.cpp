@@ -276,7 +276,9 @@ QImage MakeTree(int kind) {
         p.setPen(QPen(mid, 1.2));
         for (int i = 0; i < 12; ++i) {
             double x = 13 + i * 1.8;
-            p.drawLine(QPointF(x, 9), QPointF(x + rng.range(-1, 1), 15 + rng.range(0, 6)));
+            const double drop = rng.range(0, 6);
+            const double sway = rng.range(-1, 1);
+            p.drawLine(QPointF(x, 9), QPointF(x + sway, 15 + drop));
         }
         break;
     }
@@ -284,7 +286,9 @@ QImage MakeTree(int kind) {
         for (int i = 0; i < 6; ++i) {
             double x = 15 + i * 3.2;
             p.setPen(QPen(mid, 1.4));
-            p.drawLine(QPointF(x, 25), QPointF(x + rng.range(-3, 3), rng.range(1, 6)));
+            const double top = rng.range(1, 6);
+            const double lean = rng.range(-3, 3);
+            p.drawLine(QPointF(x, 25), QPointF(x + lean, top));
         }
         blob(20, 7, 6, 4);
         blob(28, 5, 6, 4);

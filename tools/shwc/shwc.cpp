@@ -22,8 +22,15 @@
 //   date YYYY-MM-DD           local date
 //   time HH:MM                local time
 //   place LON LAT             observer, east and north positive; no city
-//   city N LON LAT            city number N of the city list, at its place
+//   city N LON LAT [ZONE]     city number N of the city list, at its place;
+//                             ZONE, the city's time zone in whole hours east
+//                             (the player reads the step's clock time in it),
+//                             is needed by aim
 //   view AZ ALT               view centre; azimuth from south toward east
+//   aim ID                    view centre on object ID (a body, a
+//                             constellation, a deep-sky object) as it stands
+//                             at the step's date, time and city; this step
+//                             only
 //   display FLAG...           the display flags in force, replacing the
 //                             previous ones: ConstName AlphaBetName StarName
 //                             SunName MessierName OfficeName Net Ecliptic
@@ -48,6 +55,7 @@
 //                             overlay, and text when the step has any)
 #include "RunTime.h"
 #include "TextCodec.h"
+#include "UnitAstro.h"
 #include "UnitLecture.h"
 #include "UnitStar.h"
 
@@ -55,6 +63,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -174,11 +183,21 @@ private:
             Expect(args, 2);
             Place(s, args[0], args[1]);
             s.City = 0;
+            zone_.reset();
         } else if (keyword == "city") {
-            Expect(args, 3);
+            if (args.size() != 3 && args.size() != 4) Fail("city is N LON LAT [ZONE]");
             s.City = Int(args[0]);
             if (s.City < 1 || s.City > 800) Fail("city numbers are 1..800");
             Place(s, args[1], args[2]);
+            zone_.reset();
+            if (args.size() == 4) {
+                zone_ = Int(args[3]);
+                if (*zone_ < -12 || *zone_ > 14) Fail("time zones are -12..14");
+            }
+        } else if (keyword == "aim") {
+            Expect(args, 1);
+            aim_ = Int(args[0]);
+            if (!lecture::NamesObject(*aim_)) Fail("no object " + args[0]);
         } else if (keyword == "view") {
             Expect(args, 2);
             double az = Real(args[0]), alt = Real(args[1]);
@@ -335,16 +354,48 @@ private:
         next.Caption = Text(caption);
         hasText_ = !caption.empty();
         apply_.reset();
+        aim_.reset();
         steps_.push_back(next);
     }
 
     void FinishStep() {
         TLectureStep& s = steps_.back();
+        if (aim_) Aim(s, *aim_);
         int flags = apply_.value_or(1 | 2 | 4 | (hasText_ ? 8 : 0));
         s.ApplyView = (flags & 1) ? 1 : 0;
         s.ApplyDisplay = (flags & 2) ? 1 : 0;
         s.ApplyOverlay = (flags & 4) ? 1 : 0;
         s.HasText = (flags & 8) ? 1 : 0;
+    }
+
+    // The view the player's tracking gives: toward the object's direction
+    // in the horizon frame, as the sky model reckons it for that moment.
+    void Aim(TLectureStep& s, int32_t id) {
+        if (s.City == 0 || !zone_) Fail("aim needs the step's city with its zone");
+        if (!sky_) {
+            sky_ = std::make_unique<TCorvela>();
+            sky_->InitSky();
+            sky_->ViewWidth = 800;
+            sky_->ViewHeight = 432;
+            sky_->Zoom = 533;
+            sky_->StarLimit = 100;
+        }
+        TCorvela& m = *sky_;
+        m.Year = s.Year;
+        m.Month = s.Month;
+        m.Day = s.Day;
+        m.Hour = s.Hour;
+        m.Minute = s.Minute;
+        m.TimeZone = *zone_;
+        m.Longitude = s.Longitude;
+        m.Latitude = s.Latitude;
+        m.DisplayFlags = s.DisplayFlags;
+        m.AutoTrack = true;
+        m.TargetId = id;
+        m.Update();
+        s.ViewAzimuth = static_cast<double>(Norm2Pi(AngleOf(m.TargetX, m.TargetY)));
+        s.ViewAltitude = static_cast<double>(
+            NormPi(AngleOf(std::sqrt(m.TargetX * m.TargetX + m.TargetY * m.TargetY), m.TargetZ)));
     }
 
     static void Expect(const std::vector<std::string>& args, size_t n) {
@@ -426,6 +477,9 @@ private:
     std::vector<TLectureStep> steps_;
     bool hasText_ = false;
     std::optional<int> apply_;
+    std::optional<int32_t> zone_; // of the city in force, when given
+    std::optional<int32_t> aim_;  // of the step being read
+    std::unique_ptr<TCorvela> sky_;
 };
 
 } // namespace
@@ -449,6 +503,7 @@ int main(int argc, char** argv) {
         std::cerr << files[0] << ": cannot open\n";
         return 1;
     }
+    InitUnitAstro(); // the Moon's distance scale, for aimed views
     Compiler compiler(doubleByteOnly);
     std::string line;
     int number = 0;

@@ -27,24 +27,6 @@ double Rad(double degrees) {
     return degrees * Pi / 180;
 }
 
-// Block sizes and offsets of StarData.dat.
-constexpr size_t PointBytes = 64, LineBytes = 12, GroupBytes = 1072, NameBytes = 520;
-struct Block {
-    const char* name;
-    size_t offset, recordBytes, records;
-};
-constexpr Block Blocks[9] = {
-    {"stars", 0, PointBytes, StarCapacity},
-    {"figure lines", 256000, LineBytes, LineCapacity},
-    {"constellations", 268000, GroupBytes, ConstellationCapacity},
-    {"star names", 375200, NameBytes, StarNameCapacity},
-    {"boundaries", 427200, PointBytes, BoundaryCapacity},
-    {"deep sky", 529600, PointBytes, DeepSkyCapacity},
-    {"deep-sky names", 536000, NameBytes, DeepSkyCapacity},
-    {"asterism lines", 588000, LineBytes, LineCapacity},
-    {"asterisms", 600000, GroupBytes, AsterismCapacity},
-};
-
 // UTF-8 source text as a CP936 short string, refusing what would not
 // survive the conversion.
 ShortString Text(const std::string& utf8, const std::string& where) {
@@ -76,64 +58,12 @@ const std::map<std::string, char>& SymbolLetters() {
     return m;
 }
 
-void WriteBool(ByteWriter& w, bool b) {
-    w.field(static_cast<uint8_t>(b ? 1 : 0));
-}
-
-void WritePoint(ByteWriter& w, const TSkyPoint& p) {
-    w.field(p.Lon);
-    w.field(p.Lat);
-    w.field(p.Mag);
-    w.field(p.Group);
-    w.field(p.X);
-    w.field(p.Y);
-    w.field(p.Z);
-    WriteBool(w, p.Visible);
-    w.zeros(3);
-    w.field(p.Kind);
-    w.field(static_cast<uint8_t>(p.Letter));
-    w.zeros(7);
-}
-
-void WriteLine(ByteWriter& w, const TLineRecord& l) {
-    w.field(l.StarA);
-    w.field(l.StarB);
-    w.field(l.Group);
-}
-
-void WriteGroup(ByteWriter& w, const TGroupRecord& g) {
-    w.field(g.Spare);
-    WriteBool(w, g.HasLabel);
-    w.field(g.NameCN);
-    w.field(g.NameEN);
-    w.field(g.Text3);
-    w.field(g.MarkNameEN);
-    w.zeros(3);
-    w.field(g.RA);
-    w.field(g.Dec);
-    w.field(g.LabelX);
-    w.field(g.LabelY);
-    w.field(g.LabelCount);
-    w.zeros(4);
-}
-
-void WriteName(ByteWriter& w, const TNameRecord& n) {
-    w.field(n.Star);
-    w.field(n.NameCN);
-    w.field(n.NameEN);
-    w.field(n.Kind);
-}
-
-template <class T, size_t N, class F> void WriteBlock(ByteWriter& w, const T (&table)[N], F write) {
-    for (size_t i = 1; i < N; ++i) write(w, table[i]);
-}
-
 // Number of the last record of a block that has a non-zero byte (0 when
 // the block is all zero).
-size_t LastUsedRecord(const std::vector<uint8_t>& file, const Block& b) {
-    for (size_t n = b.records; n >= 1; --n) {
-        size_t at = b.offset + (n - 1) * b.recordBytes;
-        for (size_t i = 0; i < b.recordBytes; ++i)
+size_t LastUsedRecord(const std::vector<uint8_t>& file, const star::TStarDataBlock& b) {
+    for (size_t n = b.Records; n >= 1; --n) {
+        size_t at = b.Offset + (n - 1) * b.RecordSize;
+        for (size_t i = 0; i < b.RecordSize; ++i)
             if (file[at + i] != 0) return n;
     }
     return 0;
@@ -283,25 +213,13 @@ void BuildCatalogue(const fs::path& src, TCorvela& sky) {
     }
 }
 
-std::vector<uint8_t> EncodeStarData(const TCorvela& sky) {
-    ByteWriter w;
-    WriteBlock(w, sky.Stars, WritePoint);
-    WriteBlock(w, sky.ConstLines, WriteLine);
-    WriteBlock(w, sky.Constellations, WriteGroup);
-    WriteBlock(w, sky.StarNames, WriteName);
-    WriteBlock(w, sky.Boundaries, WritePoint);
-    WriteBlock(w, sky.DeepSky, WritePoint);
-    WriteBlock(w, sky.DeepSkyNames, WriteName);
-    WriteBlock(w, sky.AsterLines, WriteLine);
-    WriteBlock(w, sky.Asterisms, WriteGroup);
-    return w.data();
-}
-
 void BuildCityList(const fs::path& src) {
     CsvTable t = CsvTable::Load(src / "cities.csv");
     NeedRows(t, MaxCities);
     CityCount = 0;
     for (size_t r = 0; r < t.rows(); ++r) {
+        if (t.integer(r, "no") != static_cast<int32_t>(r + 1))
+            throw ECorvelaError(Row(t, r) + ": numbered " + t.text(r, "no"));
         TCityRecord c;
         c.Country = Text(t.text(r, "country_cn"), Row(t, r));
         c.City = Text(t.text(r, "city_cn"), Row(t, r));
@@ -330,8 +248,9 @@ Problems CheckStarData(const std::vector<uint8_t>& file, const TCorvela& sky) {
                std::to_string(StarDataBytes));
         return c.problems;
     }
+    const std::vector<star::TStarDataBlock> blocks = star::StarDataBlocks();
     size_t used[9];
-    for (int b = 0; b < 9; ++b) used[b] = LastUsedRecord(file, Blocks[b]);
+    for (int b = 0; b < 9; ++b) used[b] = LastUsedRecord(file, blocks[b]);
     const int32_t starCount = sky.StarCount;
     c.expect(starCount == CatalogueStarCount, "the sky model did not take 3144 stars");
     c.expect(used[0] == static_cast<size_t>(CatalogueStarCount),
@@ -453,11 +372,16 @@ Problems CheckStarData(const std::vector<uint8_t>& file, const TCorvela& sky) {
     return c.problems;
 }
 
-Problems CheckCityList(uintmax_t fileSize) {
+Problems CheckCityList(uintmax_t fileSize, int32_t expected) {
     Checker c;
-    c.expect(fileSize == static_cast<uintmax_t>(MaxCities) * CityRecordSize,
-             "CityInfo.dat is " + std::to_string(fileSize) + " bytes, expected 800 records");
-    c.expect(CityCount == MaxCities, "city list holds " + std::to_string(CityCount) + " cities");
+    c.expect(fileSize == static_cast<uintmax_t>(expected) * CityRecordSize,
+             "CityInfo.dat is " + std::to_string(fileSize) + " bytes, expected " +
+                 std::to_string(expected) + " records");
+    c.expect(CityCount == expected, "city list holds " + std::to_string(CityCount) +
+                                        " cities, expected " + std::to_string(expected));
+    c.expect(expected <= MaxCities - FreeCityRecords, "city list leaves fewer than " +
+                                                          std::to_string(FreeCityRecords) +
+                                                          " records for the user's own cities");
     std::set<std::string> countriesSeen;
     for (int32_t i = 1; i <= CityCount; ++i) {
         const TCityRecord& r = Cities[i];
@@ -512,17 +436,18 @@ Problems PackAll(const fs::path& src) {
     {
         auto sky = std::make_unique<TCorvela>();
         BuildCatalogue(src, *sky);
-        rtl::WriteFileAtomic("StarData.dat", EncodeStarData(*sky));
+        rtl::WriteFileAtomic("StarData.dat", star::EncodeStarData(*sky));
         auto loaded = std::make_unique<TCorvela>();
         loaded->LoadStarData();
         add(CheckStarData(rtl::ReadWholeFile("StarData.dat"), *loaded));
     }
 
     BuildCityList(src);
+    const int32_t cities = CityCount;
     SaveCityList("CityInfo.dat");
     CityCount = 0;
     LoadCityList("CityInfo.dat");
-    add(CheckCityList(fs::file_size("CityInfo.dat")));
+    add(CheckCityList(fs::file_size("CityInfo.dat"), cities));
 
     // A save keeps the tail of a longer file; the bundled file starts anew.
     std::error_code ec;

@@ -3,18 +3,18 @@
 // the programs' own record code and checked again as the programs read it.
 #pragma once
 
+#include "UnitStar.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-class TCorvela;
-
 namespace skypack {
 
 using Problems = std::vector<std::string>;
 
-constexpr size_t StarDataBytes = 1028800;
+constexpr size_t StarDataBytes = star::StarDataSize;
 constexpr int32_t ConstellationTotal = 88;
 
 // Catalogue tables of `sky` from the sources (stars, figures, constellations,
@@ -24,10 +24,12 @@ constexpr int32_t ConstellationTotal = 88;
 // abbreviation, more rows than a table holds).
 void BuildCatalogue(const std::filesystem::path& sources, TCorvela& sky);
 
-// The byte image of the nine catalogue tables, in file order.
-std::vector<uint8_t> EncodeStarData(const TCorvela& sky);
+// Records the bundled list keeps free for the user's own cities.
+constexpr int32_t FreeCityRecords = 40;
 
-// Cities and CityCount from cities.csv.
+// Cities and CityCount from cities.csv. Raises ECorvelaError on a row that
+// cannot be carried over, on more rows than the list holds, and on a row
+// whose number is not its place (programmes and settings name cities by it).
 void BuildCityList(const std::filesystem::path& sources);
 
 // Default key and popup tables and the options a first-time user wants:
@@ -39,8 +41,9 @@ void BuildOptions();
 // it; an empty result means the catalogue is sound.
 Problems CheckStarData(const std::vector<uint8_t>& file, const TCorvela& loaded);
 
-// Checks of the city list as LoadCityList read it from a file of fileSize bytes.
-Problems CheckCityList(uintmax_t fileSize);
+// Checks of the city list as LoadCityList read it from a file of fileSize
+// bytes, which was written from `expected` cities.
+Problems CheckCityList(uintmax_t fileSize, int32_t expected);
 
 // Checks of a Config.dat image.
 Problems CheckConfig(const std::vector<uint8_t>& file);

@@ -82,3 +82,26 @@ TEST(RecordIO, AtomicWriteReplacesAndReportsFailure) {
     EXPECT_THROW(rtl::WriteFileAtomic(dir / "missing" / "b.dat", {1}), EInOutError);
     EXPECT_THROW(rtl::ReadWholeFile(dir / "none.dat"), EInOutError);
 }
+
+TEST(RecordIO, PartsOfAFile) {
+    testsupport::TempFolder folder("corvela-recordio");
+    std::filesystem::path file = folder.path() / "a.dat";
+    rtl::WriteFileAtomic(file, {1, 2, 3, 4, 5});
+    struct Case {
+        uint64_t offset;
+        size_t limit;
+        std::vector<uint8_t> got;
+    } cases[] = {
+        {0, 2, {1, 2}},
+        {3, 100, {4, 5}},
+        {5, 1, {}},
+        {99, 1, {}},
+        {uint64_t{1} << 63, 1, {}},
+        // A limit far beyond the file asks for no more memory than it has.
+        {1, size_t{1} << 40, {2, 3, 4, 5}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rtl::ReadFileRange(file, c.offset, c.limit), c.got) << c.offset;
+    EXPECT_EQ(rtl::ReadFileStart(file, 3), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_THROW(rtl::ReadFileRange(folder.path() / "none.dat", 0, 1), EInOutError);
+}

@@ -197,7 +197,7 @@ TEST_F(SettingsStore, NoTemporaryFilesAreLeftBehind) {
 
 TEST_F(SettingsStore, FolderFollowsTheXdgRules) {
     EXPECT_EQ(rtl::SettingsFolder(), dir_ / "Corvela");
-    setenv("HOME", dir_.c_str(), 1);
+    testsupport::ScopedEnv home("HOME", dir_.string());
     setenv("XDG_CONFIG_HOME", "relative/path", 1); // not absolute: ignored
     EXPECT_EQ(rtl::SettingsFolder(), dir_ / ".config" / "Corvela");
     unsetenv("XDG_CONFIG_HOME");

@@ -13,9 +13,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder standing in for $XDG_RUNTIME_DIR or $TMPDIR.
+// A fresh folder standing in for $XDG_RUNTIME_DIR or $TMPDIR; both are put
+// back afterwards (the fixture's folder is made under the old TMPDIR).
 class TempFolder : public ::testing::Test {
 protected:
+    testsupport::ScopedEnv runtime_{"XDG_RUNTIME_DIR"};
+    testsupport::ScopedEnv tmp_{"TMPDIR"};
     testsupport::TempFolder folder_{"tempfoldertest"};
     const fs::path base_ = folder_.path();
 };
@@ -87,5 +90,30 @@ TEST_F(TempFolder, RefusesLinksFilesAndOtherUsersFolders) {
         } catch (const EInOutError& e) {
             EXPECT_NE(std::string(e.what()).find("another user"), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST_F(TempFolder, ReadOwnFileTakesOnlyThisUsersRegularFiles) {
+    const fs::path own = base_ / "own.txt";
+    testsupport::WriteBytes(own, {'a', '\r', '\n', 0xB0, 0xEF});
+    EXPECT_EQ(rtl::ReadOwnFile(own), (std::vector<uint8_t>{'a', '\r', '\n', 0xB0, 0xEF}));
+
+    // A link is refused even when it leads to a file of ours; so are a pipe
+    // (without waiting for a writer), a folder and a missing name.
+    fs::create_symlink(own, base_ / "link.txt");
+    ASSERT_EQ(mkfifo((base_ / "pipe.txt").c_str(), 0600), 0);
+    fs::create_directory(base_ / "folder.txt");
+    for (const char* name : {"link.txt", "pipe.txt", "folder.txt", "missing.txt"}) {
+        try {
+            rtl::ReadOwnFile(base_ / name);
+            ADD_FAILURE() << name << " was read";
+        } catch (const EInOutError& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+    }
+
+    if (geteuid() == 0) { // only root can hand a file to someone else
+        ASSERT_EQ(chown(own.c_str(), 12345, 12345), 0);
+        EXPECT_THROW(rtl::ReadOwnFile(own), EInOutError);
     }
 }

@@ -28,6 +28,30 @@ TEST(TextCodec, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_EQ(out, "\xEF\xBF\xBD" "a");
 }
 
+TEST(TextCodec, PrefixNeverEndsInsideADoubleByteCharacter) {
+    const std::string han = rtl::Utf8ToCp936("天文");
+    const struct {
+        std::string text;
+        size_t max;
+        std::string prefix;
+    } cases[] = {
+        {"abc", 5, "abc"},                      // short texts stay whole
+        {"a" + han, 2, "a"},                    // 天 would be cut in half
+        {"a" + han, 3, "a" + han.substr(0, 2)}, // 天 fits exactly
+        {han + "xyz", 5, han + "x"},
+        {han + "xyz", 3, han.substr(0, 2)},
+        {"\x80\xFF" + han, 3, "\x80\xFF"}, // single bytes, not lead bytes
+        {han, 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rtl::Cp936Prefix(c.text, c.max), c.prefix) << c.text << " " << c.max;
+    // 255 bytes of one ASCII letter then Chinese: the cut is at 255 or 254.
+    std::string mixed = "a";
+    for (int i = 0; i < 200; ++i) mixed += han;
+    EXPECT_EQ(rtl::Cp936Prefix(mixed, 255).size(), 255u);
+    EXPECT_EQ(rtl::Cp936Prefix(mixed.substr(1), 255).size(), 254u);
+}
+
 TEST(FilePath, MapsBackslashPathsToUtf8Names) {
     // .\资源文件\界面描述2.txt in CP936
     std::string gb = ".\\" + rtl::Utf8ToCp936("资源文件") + "\\" + rtl::Utf8ToCp936("界面描述2.txt");

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -54,6 +55,9 @@ TEST(ErrorGuard, BoxTextIsUtf8EndedWithAPeriod) {
         {"Done.", "Done."},
         {"Really!", "Really!"},
         {"'x' is not a valid integer value", "'x' is not a valid integer value."},
+        // Chinese text ended by its own full stop or bracket gets no other.
+        {"\xB2\xBB\xCA\xC7\xCA\xFD\xA1\xA3", QString::fromUtf8("不是数。")},
+        {"\xA3\xA8\xCA\xFD\xA3\xA9", QString::fromUtf8("（数）")},
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorBoxText(c.cp936), c.shown) << c.cp936;
@@ -74,6 +78,49 @@ TEST(ErrorGuard, RealBoxShowsTheTextUnderTheTitle) {
     EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
     EXPECT_EQ(text, QString::fromUtf8("Cannot open 文件."));
     EXPECT_FALSE(Application::Instance().BoxOpen());
+}
+
+TEST(ErrorGuard, BoxesArePlacedClearOfWhatTheyMustNotCover) {
+    const QRect screen(0, 0, 1024, 768);
+    const QSize box(300, 120);
+    struct Case {
+        const char* name;
+        QRect keep;
+        QPoint at;
+    } cases[] = {
+        {"below", QRect(283, 209, 459, 350), QPoint(362, 559)},
+        {"above when the bottom is full", QRect(283, 600, 459, 150), QPoint(362, 480)},
+        {"right when both are full", QRect(100, 0, 459, 768), QPoint(559, 323)},
+        {"left when the right is full too", QRect(600, 0, 424, 768), QPoint(300, 323)},
+        {"kept on the screen sideways", QRect(0, 100, 200, 300), QPoint(0, 400)},
+        {"below as far as it goes", QRect(0, 0, 1024, 768), QPoint(361, 648)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPoint at = PlaceClearOf(c.keep, box, screen);
+        EXPECT_EQ(at, c.at);
+        EXPECT_TRUE(screen.contains(QRect(at, box)));
+    }
+}
+
+TEST(ErrorGuard, RealBoxOverADialogLeavesItInView) {
+    QDialog dialog;
+    dialog.resize(459, 323);
+    QRect boxAt, dialogAt;
+    QTimer::singleShot(0, &dialog, [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget(); box && box != &dialog) {
+                boxAt = box->frameGeometry();
+                box->close();
+            }
+        });
+        dialogAt = dialog.frameGeometry();
+        Application::Instance().ShowErrorText("Cannot open " + kNoFile);
+        dialog.reject();
+    });
+    dialog.exec();
+    ASSERT_FALSE(boxAt.isNull());
+    EXPECT_FALSE(boxAt.intersects(dialogAt)) << boxAt.y() << " " << dialogAt.bottom();
 }
 
 TEST(ApplicationObject, TerminateBeforeTheLoopEndsItAtOnce) {
@@ -207,7 +254,7 @@ TEST(MessageBoxes, TextAndCaptionAsCp936AndNoTicksBehind) {
     EXPECT_EQ(text, QString::fromUtf8("文件"));
 }
 
-TEST(Fonts, FormFontNamesFindTheArphicFaces) {
+TEST(Fonts, FormFontNamesFindTheirStandInFaces) {
     Application::InstallFontSubstitutes();
     struct Case {
         const char* name;
@@ -216,10 +263,14 @@ TEST(Fonts, FormFontNamesFindTheArphicFaces) {
         {"宋体", "AR PL UMing CN"},
         {"楷体_GB2312", "AR PL UKai CN"},
         {"隶书", "AR PL UKai CN"},
-        {"华文琥珀", "AR PL UMing CN"},
+        {"华文琥珀", "WenQuanYi Zen Hei"},
     };
     for (const Case& c : cases) {
         QFont font(QString::fromUtf8(c.name), 14);
         EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(c.face)) << c.name;
     }
+    // A sans face where there is one, else Song; never the default face.
+    QString sans = QFontInfo(QFont(QStringLiteral("MS Sans Serif"), 8)).family();
+    EXPECT_TRUE(sans == QStringLiteral("DejaVu Sans") || sans == QStringLiteral("AR PL UMing CN"))
+        << sans.toStdString();
 }

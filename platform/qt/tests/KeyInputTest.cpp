@@ -49,8 +49,11 @@ const KeyCase kKeyCases[] = {
     {"PageDown", Qt::Key_PageDown, Qt::NoModifier, 34},
 };
 
-void SendKey(QWidget* w, QEvent::Type type, Qt::Key key, bool autoRepeat = false) {
+// Time 0 is an event without a time, as QTest sends to widgets.
+void SendKey(QWidget* w, QEvent::Type type, Qt::Key key, bool autoRepeat = false,
+             quint64 time = 0) {
     QKeyEvent e(type, key, Qt::NoModifier, QString(), autoRepeat);
+    e.setTimestamp(time);
     QApplication::sendEvent(w, &e);
 }
 
@@ -59,7 +62,7 @@ void SendKey(QWidget* w, QEvent::Type type, Qt::Key key, bool autoRepeat = false
 TEST(KeyCodes, QtKeysBecomeVirtualKeyCodes) {
     SkyWindow w;
     std::vector<uint16_t> got;
-    w.OnKeyDown = [&](uint16_t& key) { got.push_back(key); };
+    w.OnKeyDown = [&](uint16_t& key, bool) { got.push_back(key); };
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     for (const KeyCase& c : kKeyCases) {
@@ -79,20 +82,32 @@ TEST(KeyCodes, QtKeysBecomeVirtualKeyCodes) {
     EXPECT_TRUE(got.empty());
 }
 
-TEST(KeyCodes, TheFormSeesKeysOfItsWindowOnlyAndAutoRepeats) {
+TEST(KeyCodes, TheFormSeesKeysOfItsWindowOnlyAndAutoRepeatsFlagged) {
     SkyWindow w;
-    std::vector<uint16_t> got;
-    w.OnKeyDown = [&](uint16_t& key) { got.push_back(key); };
+    std::vector<std::pair<uint16_t, bool>> got;
+    w.OnKeyDown = [&](uint16_t& key, bool repeat) { got.emplace_back(key, repeat); };
     w.show();
-    SendKey(&w, QEvent::KeyPress, Qt::Key_R);
-    SendKey(&w, QEvent::KeyPress, Qt::Key_R, true);
+    QDialog dialog;
+    QLineEdit edit(&dialog);
+    SendKey(&w, QEvent::KeyPress, Qt::Key_R, false, 100);
+    SendKey(&w, QEvent::KeyPress, Qt::Key_R, true, 600);
+    // The window system's repeat: a release and a press at one time, not
+    // always marked; the release may have gone to a dialog of ours.
+    SendKey(&w, QEvent::KeyRelease, Qt::Key_R, false, 640);
+    SendKey(&w, QEvent::KeyPress, Qt::Key_R, false, 640);
+    SendKey(&edit, QEvent::KeyRelease, Qt::Key_R, false, 680);
+    SendKey(&w, QEvent::KeyPress, Qt::Key_R, false, 680);
+    // A press after a real release, and presses without a time, are fresh.
+    SendKey(&w, QEvent::KeyRelease, Qt::Key_R, false, 700);
+    SendKey(&w, QEvent::KeyPress, Qt::Key_R, false, 900);
     SendKey(&w, QEvent::KeyRelease, Qt::Key_R);
-    EXPECT_EQ(got, (std::vector<uint16_t>{82, 82}));
+    SendKey(&w, QEvent::KeyPress, Qt::Key_R);
+    using K = std::pair<uint16_t, bool>;
+    EXPECT_EQ(got, (std::vector<K>{
+                       {82, false}, {82, true}, {82, true}, {82, true}, {82, false}, {82, false}}));
 
     // A dialog's edit keeps its own keys.
     got.clear();
-    QDialog dialog;
-    QLineEdit edit(&dialog);
     dialog.show();
     QTest::keyClicks(&edit, "kjhl");
     EXPECT_EQ(edit.text(), "kjhl");
@@ -174,7 +189,7 @@ TEST(DirectionKeys, NothingIsHeldWhileInactive) {
 TEST(KeyCodes, AnErrorInTheKeyHandlerIsShown) {
     plat::test::ErrorBoxCapture boxes;
     SkyWindow w;
-    w.OnKeyDown = [](uint16_t& key) {
+    w.OnKeyDown = [](uint16_t& key, bool) {
         if (key == 'X') throw ECorvelaError("no such command");
     };
     w.show();

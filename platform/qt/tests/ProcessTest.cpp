@@ -14,30 +14,7 @@
 #include <unistd.h>
 
 using namespace plat;
-
-namespace {
-
-// Runs a death-test child with QT_QPA_PLATFORM set for its QApplication.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
-
-} // namespace
+using testsupport::ScopedEnv;
 
 TEST(ProcessDeathTest, NarrowDesktopIsSeenAndTheWindowCentredOnIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

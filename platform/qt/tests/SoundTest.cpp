@@ -165,3 +165,29 @@ TEST(SoundDeathTest, WithoutAnAudioDeviceEverythingIsSilentlyOff) {
         },
         testing::ExitedWithCode(0), "");
 }
+
+TEST(SoundDeathTest, WithoutASoundCardOneLineSaysSoundIsOff) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The sound library's own probe errors (a card that is not there) stay
+    // quiet; the line comes once however often the device is asked for. The
+    // child's toolkit start-up is kept quiet with a runtime folder of its own.
+    testsupport::TempFolder runtime("pqt-runtime");
+    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "alsa", 1);
+            setenv("AUDIODEV", "hw:99,0", 1);
+            bool off = !AudioDevice::Open();
+            AudioDevice::Close();
+            off = off && !AudioDevice::Open();
+            std::exit(off ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), testing::Eq(std::string("Sound is off: no sound device.\n")));
+    if (old)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+}

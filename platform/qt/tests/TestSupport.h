@@ -25,6 +25,20 @@ private:
     Application::ErrorBoxHook old_;
 };
 
+// Captures message boxes (CP936 text) for the lifetime of the object.
+class MessageBoxCapture {
+public:
+    MessageBoxCapture() {
+        old_ = Application::Instance().SetMessageBoxHook(
+            [this](const std::string& text, const std::string&) { messages.push_back(text); });
+    }
+    ~MessageBoxCapture() { Application::Instance().SetMessageBoxHook(std::move(old_)); }
+    std::vector<std::string> messages;
+
+private:
+    Application::MessageBoxHook old_;
+};
+
 // Runs the event loop until the condition holds or the time is up.
 inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
     QElapsedTimer clock;

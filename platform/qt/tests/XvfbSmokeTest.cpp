@@ -104,7 +104,7 @@ TEST(XvfbSmoke, ChineseTextInTheRealWindow) {
     if (!xdotool.isEmpty()) {
         std::vector<uint16_t> keys;
         std::vector<std::string> mouse;
-        w.OnKeyDown = [&](uint16_t& key) { keys.push_back(key); };
+        w.OnKeyDown = [&](uint16_t& key, bool) { keys.push_back(key); };
         w.OnMouseDown = [&](int b, int x, int y) {
             mouse.push_back("down " + std::to_string(b) + " " + std::to_string(x) + "," +
                             std::to_string(y));

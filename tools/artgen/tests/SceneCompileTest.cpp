@@ -1,10 +1,6 @@
 // The layout text as the sky view itself compiles it.
 #include "Collections.h"
 #include "LayoutText.h"
-
-#include <gtest/gtest.h>
-
-#ifdef ARTGEN_HAVE_SCENE_COMPILER
 #include "TestFolder.h"
 #include "TextCodec.h"
 #include "UnitScene2.h"
@@ -12,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -55,4 +52,3 @@ TEST(LayoutCompile, TheSkyViewCompilesOurText) {
         EXPECT_EQ(b.ImageName.str(), o.imageName);
     }
 }
-#endif

@@ -58,6 +58,12 @@ void ExpectNoProblems(const skypack::Problems& p) {
     for (const std::string& s : p) ADD_FAILURE() << s;
 }
 
+bool Mentions(const skypack::Problems& p, const std::string& what) {
+    for (const std::string& s : p)
+        if (s.find(what) != std::string::npos) return true;
+    return false;
+}
+
 class BundledCatalogue : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -207,12 +213,17 @@ TEST_F(BundledCatalogue, ChecksCatchDamagedCatalogues) {
                        static_cast<std::streamsize>(bad.size()));
         }
         skypack::Problems p = skypack::CheckStarData(bad, *LoadCatalogueFrom(tmp.path()));
-        bool found = false;
-        for (const std::string& s : p) found |= s.find(d.expected) != std::string::npos;
-        EXPECT_TRUE(found) << "no problem mentions \"" << d.expected << "\"";
+        EXPECT_TRUE(Mentions(p, d.expected)) << "no problem mentions \"" << d.expected << "\"";
     }
     std::vector<uint8_t> shorter(file.begin(), file.end() - 1);
     EXPECT_FALSE(skypack::CheckStarData(shorter, *sky).empty());
+}
+
+// Rows of the source the bundled file was packed from.
+int32_t SourceCities() {
+    const char* d = std::getenv("CORVELA_SOURCE_DIR");
+    fs::path src = d ? fs::path(d) : fs::path();
+    return static_cast<int32_t>(skypack::CsvTable::Load(src / "data/sky/cities.csv").rows());
 }
 
 class BundledCities : public ::testing::Test {
@@ -222,40 +233,69 @@ protected:
         CityCount = 0;
         LoadCityList("CityInfo.dat");
     }
+    uintmax_t FileSize() const { return fs::file_size(RunDir() / "CityInfo.dat"); }
 };
 
-TEST_F(BundledCities, PassEveryCheck) {
-    ExpectNoProblems(skypack::CheckCityList(fs::file_size(RunDir() / "CityInfo.dat")));
+TEST_F(BundledCities, HoldEverySourceRowAndPassEveryCheck) {
+    const int32_t rows = SourceCities();
+    EXPECT_EQ(CityCount, rows);
+    ExpectNoProblems(skypack::CheckCityList(FileSize(), rows));
     EXPECT_EQ(Utf8(Cities[1].Country), "中国");
+    // The cities programmes and saved settings name by number keep it.
+    EXPECT_EQ(Utf8(Cities[5].City), "北京");
 }
 
-TEST_F(BundledCities, BeijingAndEveryProvincialCapital) {
+TEST_F(BundledCities, LeaveRoomForTheUsersOwnCities) {
+    EXPECT_LE(CityCount, MaxCities - skypack::FreeCityRecords);
+    // A full list, or a file that lost records, is reported.
+    struct Case {
+        const char* what;
+        uintmax_t size;
+        int32_t count, expected;
+        const char* problem;
+    } cases[] = {
+        {"800 cities", 800u * CityRecordSize, 800, 800, "user's own cities"},
+        {"a record short", (CityCount - 1u) * CityRecordSize, CityCount - 1, CityCount, "expected"},
+    };
+    const int32_t kept = CityCount;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CityCount = c.count;
+        EXPECT_TRUE(Mentions(skypack::CheckCityList(c.size, c.expected), c.problem));
+    }
+    CityCount = kept;
+}
+
+TEST_F(BundledCities, ProvincialAndNationalCapitals) {
     struct Capital {
-        const char* name;
+        const char *country, *name;
         double lat, lon;
+        int32_t zone;
     } capitals[] = {
-        {"北京", 39.93, 116.39},   {"拉萨", 29.65, 91.10},  {"西宁", 36.62, 101.77},
-        {"银川", 38.47, 106.27},   {"贵阳", 26.58, 106.72}, {"南昌", 28.68, 115.88},
-        {"石家庄", 38.04, 114.48}, {"海口", 20.05, 110.34}, {"乌鲁木齐", 43.80, 87.58},
+        {"中国", "北京", 39.93, 116.39, 8},       {"中国", "拉萨", 29.65, 91.10, 8},
+        {"中国", "西宁", 36.63, 101.76, 8},       {"中国", "银川", 38.47, 106.27, 8},
+        {"中国", "贵阳", 26.58, 106.72, 8},       {"中国", "南昌", 28.68, 115.85, 8},
+        {"中国", "石家庄", 38.04, 114.48, 8},     {"中国", "海口", 20.05, 110.34, 8},
+        {"中国", "乌鲁木齐", 43.80, 87.58, 8},    {"美国", "华盛顿", 38.90, -77.04, -5},
+        {"加拿大", "渥太华", 45.42, -75.70, -5},  {"印度", "新德里", 28.60, 77.20, 6},
+        {"巴西", "巴西利亚", -15.78, -47.92, -3},
     };
     for (const Capital& cap : capitals) {
         SCOPED_TRACE(cap.name);
         int32_t found = 0;
         for (int32_t i = 1; i <= CityCount; ++i)
-            if (Utf8(Cities[i].City) == cap.name && Utf8(Cities[i].Country) == "中国") found = i;
+            if (Utf8(Cities[i].City) == cap.name && Utf8(Cities[i].Country) == cap.country)
+                found = i;
         ASSERT_GT(found, 0);
         EXPECT_NEAR(Cities[found].Latitude * Deg, cap.lat, 0.01);
         EXPECT_NEAR(Cities[found].Longitude * Deg, cap.lon, 0.01);
-        EXPECT_EQ(Cities[found].TimeZone, 8);
+        EXPECT_EQ(Cities[found].TimeZone, cap.zone);
     }
 }
 
 TEST_F(BundledCities, CheckCatchesASplitCountry) {
     std::swap(Cities[2], Cities[500]);
-    skypack::Problems p = skypack::CheckCityList(fs::file_size(RunDir() / "CityInfo.dat"));
-    bool found = false;
-    for (const std::string& s : p) found |= s.find("not contiguous") != std::string::npos;
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(Mentions(skypack::CheckCityList(FileSize(), CityCount), "not contiguous"));
     std::swap(Cities[2], Cities[500]);
 }
 
@@ -292,7 +332,7 @@ TEST(SkyPackSources, CityRowsThatCannotBeCarriedOverAreRefused) {
                                "tz_hours,tz_exact,tzid\n";
     const std::string good = "1,中国,北京,China,Beijing,39.928889,116.388333,8,8.0,Asia/Shanghai\n";
     std::string tooMany = header;
-    for (int i = 0; i < 801; ++i) tooMany += good;
+    for (int i = 1; i <= 801; ++i) tooMany += std::to_string(i) + good.substr(1);
     struct Case {
         const char* what;
         std::string csv;
@@ -307,6 +347,8 @@ TEST(SkyPackSources, CityRowsThatCannotBeCarriedOverAreRefused) {
          false},
         {"a row with a field missing", header + "1,中国,北京,China,Beijing,1,2,8,8.0\n", false},
         {"801 cities", tooMany, false},
+        {"a row numbered out of turn", header + "2" + good.substr(1), false},
+        {"a row without a number", header + good.substr(1), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
