@@ -126,15 +126,19 @@ void TDrawList::Replay(Surface& dest, int dx, int dy, const TRect& within) const
 // ---------------------------------------------------------------- layer
 
 TDrawLayer::TDrawLayer(int width, int height)
-    : pixels_(width, height), scratch_(1, 1), runs_(static_cast<size_t>(height)) {
-    pixels_.fill(Undrawn);
-}
+    : pixels_(width, height, Undrawn), scratch_(1, 1), runs_(static_cast<size_t>(height)) {}
 
 void TDrawLayer::Update(TDrawList& list) {
     const TRect whole{0, 0, pixels_.width(), pixels_.height()};
+    // Outside the bounds of the held operations nothing is drawn: what
+    // the new list may draw lies within its own.
+    TRect reach;
+    for (size_t i = 0; i < list.Count(); ++i) reach = UnionRect(reach, list.Op(i).Bounds);
+    reach = IntersectRect(reach, whole);
     TRect changed;
     if (!valid_ || list.Stamp() != held_.Stamp()) {
-        changed = whole;
+        changed = reach;
+        for (size_t i = 0; i < held_.Count(); ++i) changed = UnionRect(changed, held_.Op(i).Bounds);
     } else {
         // Outside the bounds of the operations that differ, the same
         // operations in the same order touch each pixel: it stays.
@@ -146,20 +150,25 @@ void TDrawLayer::Update(TDrawList& list) {
             if (now) changed = UnionRect(changed, now->Bounds);
             if (before) changed = UnionRect(changed, before->Bounds);
         }
-        changed = IntersectRect(changed, whole);
     }
+    changed = IntersectRect(changed, whole);
     std::swap(held_, list);
     valid_ = true;
     redrawn_ = changed;
     if (changed.IsEmpty()) return;
 
-    if (changed == whole) {
-        pixels_.fill(Undrawn);
+    if (IntersectRect(reach, changed) == reach) {
+        // Every operation draws within the part redrawn: straight on.
+        for (int y = changed.Top; y < changed.Bottom; ++y) {
+            uint32_t* row = pixels_.pixels() + static_cast<size_t>(y) * pixels_.stride();
+            std::fill(row + changed.Left, row + changed.Right, Undrawn);
+        }
         held_.Replay(pixels_);
     } else {
         if (scratch_.width() != changed.Width() || scratch_.height() != changed.Height())
-            scratch_ = Surface(changed.Width(), changed.Height());
-        scratch_.fill(Undrawn);
+            scratch_ = Surface(changed.Width(), changed.Height(), Undrawn);
+        else
+            scratch_.fill(Undrawn);
         held_.Replay(scratch_, -changed.Left, -changed.Top, changed);
         for (int y = 0; y < changed.Height(); ++y)
             std::memcpy(pixels_.pixels() + static_cast<size_t>(changed.Top + y) * pixels_.stride() +

@@ -90,7 +90,8 @@ public:
     // from those of the list held. list gets the list held before, whose
     // storage can be used for the next one.
     void Update(TDrawList& list);
-    // Everything is redrawn at the next update.
+    // The next update redraws all that the list before and the new one
+    // draw.
     void Invalidate() { valid_ = false; }
     // What the last update redrew (empty when nothing changed).
     const TRect& Redrawn() const { return redrawn_; }

@@ -21,8 +21,8 @@ constexpr uint32_t RGB(uint32_t r, uint32_t g, uint32_t b) {
 
 class Surface {
 public:
-    explicit Surface(int width = 800, int height = 600)
-        : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, 0) {}
+    explicit Surface(int width = 800, int height = 600, uint32_t xrgb = 0)
+        : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, xrgb) {}
 
     int width() const { return width_; }
     int height() const { return height_; }

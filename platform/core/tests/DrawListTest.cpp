@@ -78,7 +78,7 @@ TEST(DrawLayer, KeepsWhatEachListDrawsAndRedrawsOnlyTheChanges) {
     const auto& bar = pics.Find("Bar");
     const TRect clip{20, 30, 50, 38};
 
-    enum TRedraw { Everything, Nothing, Within, Unchecked };
+    enum TRedraw { Everything, Nothing, Within };
     struct Step {
         const char* what;
         std::function<void(TDrawList&)> draw;
@@ -94,7 +94,10 @@ TEST(DrawLayer, KeepsWhatEachListDrawsAndRedrawsOnlyTheChanges) {
         l.Picture(bar, -10, 44, 0); // runs off the left edge
     };
     const Step steps[] = {
-        {"first list", [&](TDrawList& l) { base(l, 5, 0, "12:00", 0); }, Everything, {}},
+        {"first list",
+         [&](TDrawList& l) { base(l, 5, 0, "12:00", 0); },
+         Everything,
+         {0, 10, 80, 47}},
         {"the same again", [&](TDrawList& l) { base(l, 5, 0, "12:00", 0); }, Nothing, {}},
         {"a text", [&](TDrawList& l) { base(l, 5, 0, "12:01", 0); }, Within, {14, 8, 45, 21}},
         {"a dial", [&](TDrawList& l) { base(l, 5, 37, "12:01", 0); }, Within, {54, 14, 67, 27}},
@@ -114,14 +117,20 @@ TEST(DrawLayer, KeepsWhatEachListDrawsAndRedrawsOnlyTheChanges) {
          Within,
          {70, 40, 73, 44}},
         {"and back", [&](TDrawList& l) { base(l, 9, 37, "12:01", 1); }, Within, {70, 40, 73, 44}},
-        {"nothing at all", [&](TDrawList&) {}, Unchecked, {}},
+        {"nothing at all", [&](TDrawList&) {}, Everything, {}},
     };
 
     TDrawLayer layer(80, 50);
+    TRect before; // where the list before draws
     for (const Step& step : steps) {
         TDrawList list;
         list.Clear(pics.Generation());
         step.draw(list);
+        TRect reach;
+        for (size_t i = 0; i < list.Count(); ++i) reach = UnionRect(reach, list.Op(i).Bounds);
+        reach = IntersectRect(reach, TRect{0, 0, 80, 50});
+        const TRect all = UnionRect(before, reach);
+        before = reach;
         Surface direct = Backdrop(80, 50);
         list.Replay(direct);
         layer.Update(list);
@@ -130,8 +139,8 @@ TEST(DrawLayer, KeepsWhatEachListDrawsAndRedrawsOnlyTheChanges) {
         EXPECT_TRUE(SamePixels(kept, direct)) << step.what;
         const TRect r = layer.Redrawn();
         switch (step.redraw) {
-        case Everything:
-            EXPECT_EQ(r, (TRect{0, 0, 80, 50})) << step.what;
+        case Everything: // all that this list and the one before draw
+            EXPECT_EQ(r, all) << step.what;
             break;
         case Nothing:
             EXPECT_TRUE(r.IsEmpty()) << step.what;
@@ -140,31 +149,35 @@ TEST(DrawLayer, KeepsWhatEachListDrawsAndRedrawsOnlyTheChanges) {
             EXPECT_FALSE(r.IsEmpty()) << step.what;
             EXPECT_EQ(IntersectRect(r, step.within), r) << step.what;
             break;
-        case Unchecked:
-            break;
         }
     }
 }
 
 // Items of another load of the collection are never taken for the same,
-// even at the same place in memory; an invalidated layer redraws all.
-TEST(DrawLayer, AnotherLoadOrInvalidateRedrawsEverything) {
+// even at the same place in memory; an invalidated layer redraws all the
+// lists draw.
+TEST(DrawLayer, AnotherLoadOrInvalidateRedrawsAll) {
     TPictureCollection pics = Pictures();
     TDrawLayer layer(40, 30);
+    int x = 2;
     auto update = [&] {
         TDrawList list;
         list.Clear(pics.Generation());
-        list.Picture(pics.Find("Big"), 2, 3, 0);
+        list.Picture(pics.Find("Big"), x, 3, 0);
         layer.Update(list);
         return layer.Redrawn();
     };
-    const TRect whole{0, 0, 40, 30};
-    EXPECT_EQ(update(), whole);
+    EXPECT_EQ(update(), (TRect{2, 3, 32, 23}));
     EXPECT_TRUE(update().IsEmpty());
     pics = Pictures();
-    EXPECT_EQ(update(), whole);
+    EXPECT_EQ(update(), (TRect{2, 3, 32, 23}));
     layer.Invalidate();
-    EXPECT_EQ(update(), whole);
+    x = 6;
+    EXPECT_EQ(update(), (TRect{2, 3, 36, 23}));
+    Surface kept = Backdrop(40, 30), direct = Backdrop(40, 30);
+    layer.DrawOn(kept);
+    pics.Find("Big").Draw(direct, 6, 3, 0);
+    EXPECT_TRUE(SamePixels(kept, direct));
 }
 
 TEST(DrawLayer, RowsCoveredWholeAreThoseWithoutHoles) {
