@@ -232,13 +232,18 @@ TCanvasOp& TCanvasRecording::Add(const Canvas& c, TCanvasOp::TKind kind) {
     }
     if (count_ == ops_.size()) ops_.emplace_back();
     TCanvasOp& op = ops_[count_++];
-    std::string name = std::move(op.FontName), text = std::move(op.Text);
-    op = TCanvasOp{};
-    name.clear();
-    text.clear();
-    op.FontName = std::move(name); // keeps its storage
-    op.Text = std::move(text);
+    // Field by field: the strings keep their storage.
     op.Kind = kind;
+    op.PenStyle = psSolid;
+    op.BrushStyle = bsSolid;
+    op.X = op.Y = 0;
+    op.Box = TRect{};
+    op.PenColor = op.BrushColor = op.FontColor = 0;
+    op.FontHeight = 0;
+    op.FontName.clear();
+    op.Text.clear();
+    op.Item = nullptr;
+    op.Pattern = op.Value = op.Width = op.Height = 0;
     return op;
 }
 
