@@ -1,6 +1,8 @@
 #include "Canvas.h"
 
 #include "CanvasFont.h"
+#include "DrawList.h"
+#include "PictureCollection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,11 +58,25 @@ RowSpan EllipseRow(int64_t py, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
 
 void Canvas::MoveTo(int x, int y) {
     Take();
+    if (recording_) {
+        TCanvasOp& op = recording_->Add(*this, TCanvasOp::ckMoveTo);
+        op.X = x;
+        op.Y = y;
+    }
     pen_ = TPoint{x, y};
 }
 
 void Canvas::LineTo(int x, int y) {
     Take();
+    if (recording_) {
+        TCanvasOp& op = recording_->Add(*this, TCanvasOp::ckLineTo);
+        op.X = x;
+        op.Y = y;
+        op.PenStyle = Pen.Style;
+        op.PenColor = Pen.Color;
+        pen_ = TPoint{x, y};
+        return;
+    }
     const int64_t x0 = pen_.X, y0 = pen_.Y;
     pen_ = TPoint{x, y};
     if (Pen.Style == psClear) return;
@@ -144,8 +160,28 @@ int Canvas::TextHeight(std::string_view) const {
     return canvasfont::FaceFor(Font.Name, Font.Height).Height();
 }
 
+namespace {
+
+TCanvasOp& TextOp(TCanvasOp& op, const Canvas& c, int x, int y, std::string_view text) {
+    op.X = x;
+    op.Y = y;
+    op.FontName = c.Font.Name;
+    op.FontHeight = c.Font.Height;
+    op.FontColor = c.Font.Color;
+    op.BrushStyle = c.Brush.Style();
+    if (op.BrushStyle == bsSolid) op.BrushColor = c.Brush.Color();
+    op.Text.assign(text);
+    return op;
+}
+
+} // namespace
+
 void Canvas::TextOut(int x, int y, std::string_view text) {
     Take();
+    if (recording_) {
+        TextOp(recording_->Add(*this, TCanvasOp::ckTextOut), *this, x, y, text);
+        return;
+    }
     canvasfont::TFontFace& face = canvasfont::FaceFor(Font.Name, Font.Height);
     if (Brush.Style() == bsSolid) {
         int64_t w = face.TextWidth(text);
@@ -159,6 +195,10 @@ void Canvas::TextOut(int x, int y, std::string_view text) {
 
 void Canvas::TextRect(const TRect& rect, int x, int y, std::string_view text) {
     Take();
+    if (recording_) {
+        TextOp(recording_->Add(*this, TCanvasOp::ckTextRect), *this, x, y, text).Box = rect;
+        return;
+    }
     canvasfont::TFontFace& face = canvasfont::FaceFor(Font.Name, Font.Height);
     if (Brush.Style() == bsSolid) Fill(rect, ColorRefToXrgb(Brush.Color()));
     face.DrawText(surface_, x, y, text, ColorRefToXrgb(Font.Color), rect);
@@ -166,6 +206,15 @@ void Canvas::TextRect(const TRect& rect, int x, int y, std::string_view text) {
 
 void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
     Take();
+    if (recording_) {
+        TCanvasOp& op = recording_->Add(*this, TCanvasOp::ckEllipse);
+        op.Box = TRect{x1, y1, x2, y2};
+        op.PenStyle = Pen.Style;
+        op.PenColor = Pen.Color;
+        op.BrushStyle = Brush.Style();
+        if (op.BrushStyle == bsSolid) op.BrushColor = Brush.Color();
+        return;
+    }
     int64_t l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
     if (l == r || t == b) return;
     const bool fill = Brush.Style() == bsSolid, outline = Pen.Style == psSolid;
@@ -201,6 +250,16 @@ void Canvas::FloodFill(int x, int y, uint32_t borderColor) {
 
 void Canvas::FloodFill(int x, int y, uint32_t borderColor, const TRect& bounds) {
     Take();
+    if (recording_) {
+        TCanvasOp& op = recording_->Add(*this, TCanvasOp::ckFloodFill);
+        op.X = x;
+        op.Y = y;
+        op.Value = static_cast<int>(borderColor);
+        op.Box = bounds;
+        op.BrushStyle = Brush.Style();
+        if (op.BrushStyle == bsSolid) op.BrushColor = Brush.Color();
+        return;
+    }
     const TRect box = IntersectRect(bounds, TRect{0, 0, surface_.width(), surface_.height()});
     if (x < box.Left || x >= box.Right || y < box.Top || y >= box.Bottom) return;
     if (Brush.Style() != bsSolid) return;
@@ -241,4 +300,51 @@ void Canvas::FloodFill(int x, int y, uint32_t borderColor, const TRect& bounds) 
             }
         }
     }
+}
+
+void Canvas::DrawPicture(const TPictureCollectionItem& item, int x, int y, int pattern) {
+    if (recording_) {
+        TCanvasOp& op = recording_->Add(*this, TCanvasOp::ckPicture);
+        op.Item = &item;
+        op.X = x;
+        op.Y = y;
+        op.Pattern = pattern;
+        return;
+    }
+    item.Draw(surface_, x, y, pattern);
+}
+
+void Canvas::DrawPictureAdd(const TPictureCollectionItem& item, const TRect& rect, int pattern,
+                            int alpha) {
+    if (recording_) {
+        TCanvasOp& op = recording_->Add(*this, TCanvasOp::ckPictureAdd);
+        op.Item = &item;
+        op.Box = rect;
+        op.Pattern = pattern;
+        op.Value = alpha;
+        return;
+    }
+    item.DrawAdd(surface_, rect, pattern, alpha);
+}
+
+void Canvas::DrawPictureRotate(const TPictureCollectionItem& item, int x, int y, int width,
+                               int height, int pattern, int angle) {
+    if (recording_) {
+        TCanvasOp& op = recording_->Add(*this, TCanvasOp::ckPictureRotate);
+        op.Item = &item;
+        op.X = x;
+        op.Y = y;
+        op.Width = width;
+        op.Height = height;
+        op.Pattern = pattern;
+        op.Value = angle;
+        return;
+    }
+    item.DrawRotate(surface_, x, y, width, height, pattern, angle);
+}
+
+TCanvasRecording* Canvas::Record(TCanvasRecording* recording) {
+    TCanvasRecording* before = recording_;
+    recording_ = recording;
+    return before;
 }

@@ -53,6 +53,9 @@ private:
     TBrushStyle style_ = bsSolid;
 };
 
+class TCanvasRecording;
+class TPictureCollectionItem;
+
 struct TPoint {
     int X = 0;
     int Y = 0;
@@ -101,12 +104,29 @@ public:
     void Release() { released_ = true; }
     bool IsReleased() const { return released_; }
 
+    // Pictures of a collection on the canvas's surface, as the item's own
+    // Draw, DrawAdd and DrawRotate draw them.
+    void DrawPicture(const TPictureCollectionItem& item, int x, int y, int pattern);
+    void DrawPictureAdd(const TPictureCollectionItem& item, const TRect& rect, int pattern,
+                        int alpha);
+    void DrawPictureRotate(const TPictureCollectionItem& item, int x, int y, int width, int height,
+                           int pattern, int angle);
+
+    // While a recording is given, every drawing call above (lines, text,
+    // ellipses, flood fills, pictures) is added to it, with the font, pen
+    // and brush it uses, instead of being drawn; the pen still moves and
+    // measuring works as ever. Gives back the recording given before (none:
+    // nullptr), to be given again when this one ends.
+    TCanvasRecording* Record(TCanvasRecording* recording);
+
 private:
+    friend class TCanvasRecording;
     void Take() { released_ = false; }
     void Fill(const TRect& r, uint32_t xrgb);
     void Span(int y, int x0, int x1, uint32_t xrgb); // x0..x1 inclusive, clipped
 
     Surface& surface_;
+    TCanvasRecording* recording_ = nullptr;
     TPoint pen_;
     bool released_ = true;
     std::vector<uint8_t> seen_; // flood-fill work area, kept between calls

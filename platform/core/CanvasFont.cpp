@@ -5,6 +5,7 @@
 #include "TextCodec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -152,6 +153,28 @@ int TFontFace::TextWidth(std::string_view text) {
         if (const TGlyph* g = Glyph(code)) w += g->Advance;
     });
     return w;
+}
+
+TRect TFontFace::InkBounds(int x, int y, std::string_view text) {
+    int64_t penX = x;
+    const int64_t baseline = int64_t{y} + ascent_;
+    int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
+    ForEachCode(text, [&](uint32_t code) {
+        const TGlyph* g = Glyph(code);
+        if (!g) return;
+        const int64_t gx = penX + g->Left, gy = baseline - g->Top;
+        penX += g->Advance;
+        if (g->Width <= 0 || g->Rows <= 0) return;
+        l = std::min(l, gx);
+        t = std::min(t, gy);
+        r = std::max(r, gx + g->Width);
+        b = std::max(b, gy + g->Rows);
+    });
+    if (l >= r || t >= b) return TRect{};
+    auto fit = [](int64_t v) {
+        return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return TRect{fit(l), fit(t), fit(r), fit(b)};
 }
 
 void TFontFace::DrawText(Surface& dest, int x, int y, std::string_view text, uint32_t xrgb,

@@ -56,6 +56,9 @@ public:
     bool IsSymbol() const { return symbol_; }
 
     int TextWidth(std::string_view text);
+    // The smallest box holding every pixel DrawText may set for the text at
+    // (x, y); empty for a text without ink boxes.
+    TRect InkBounds(int x, int y, std::string_view text);
     // Top-left of the text at (x, y), every pixel clipped to clip.
     void DrawText(Surface& dest, int x, int y, std::string_view text, uint32_t xrgb,
                   const TRect& clip);

@@ -229,7 +229,8 @@ const TPictureCollectionItem& TPictureCollection::Items(int index) const {
 
 int TPictureCollection::IndexOf(std::string_view name) const {
     for (size_t i = 0; i < items_.size(); ++i)
-        if (rtl::SameText(items_[i].Name(), name)) return static_cast<int>(i);
+        if (items_[i].Name().size() == name.size() && rtl::SameText(items_[i].Name(), name))
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -240,8 +241,13 @@ const TPictureCollectionItem& TPictureCollection::Find(std::string_view name) co
     return items_[static_cast<size_t>(i)];
 }
 
+namespace {
+uint64_t loadCount = 0;
+} // namespace
+
 void TPictureCollection::LoadFromFile(const std::filesystem::path& file) {
     items_.clear();
+    generation_ = ++loadCount;
     loadFailed_ = true;
     LoadFromBytes(rtl::ReadWholeFile(file), file);
 }
@@ -260,6 +266,7 @@ std::string ItemText(uint32_t index, const std::string& name) {
 void TPictureCollection::LoadFromBytes(const std::vector<uint8_t>& bytes,
                                        const std::filesystem::path& source) {
     items_.clear();
+    generation_ = ++loadCount;
     loadFailed_ = true;
     // What was wrong, CP936, in file order.
     std::vector<std::string> damage;

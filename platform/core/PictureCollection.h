@@ -144,9 +144,14 @@ public:
     // -1 when absent.
     int IndexOf(std::string_view name) const;
 
+    // Changes with every load, and no two loads of any collections share
+    // one: drawing kept from items of a load can tell that they are gone.
+    uint64_t Generation() const { return generation_; }
+
 private:
     std::vector<TPictureCollectionItem> items_;
     bool loadFailed_ = false;
+    uint64_t generation_ = 0;
 };
 
 // Writes .rxf collections; used by the artwork tools.

@@ -20,6 +20,12 @@ namespace {
 constexpr int kViewWidth = 800;
 constexpr int kViewHeight = 600;
 
+// The surface's pixels as a picture, without a copy.
+QImage Wrap(const Surface& s) {
+    return QImage(reinterpret_cast<const uchar*>(s.pixels()), s.width(), s.height(),
+                  s.stride() * static_cast<qsizetype>(sizeof(uint32_t)), QImage::Format_RGB32);
+}
+
 int ButtonNumber(Qt::MouseButton button) {
     switch (button) {
     case Qt::LeftButton:
@@ -43,8 +49,7 @@ QPoint WindowOrigin(const QRect& desktop, QSize window) {
 
 SkyWindow::SkyWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), surface_(kViewWidth, kViewHeight),
-      image_(reinterpret_cast<uchar*>(surface_.pixels()), surface_.width(), surface_.height(),
-             surface_.stride() * static_cast<qsizetype>(sizeof(uint32_t)), QImage::Format_RGB32) {
+      image_(Wrap(surface_)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     QPalette black = palette();
@@ -61,7 +66,24 @@ SkyWindow::~SkyWindow() {
 }
 
 void SkyWindow::Flip() {
-    if (isVisible()) repaint(ViewRect());
+    Flip(surface_);
+}
+
+void SkyWindow::Flip(const Surface& frame) {
+    Flip(frame, QRect(0, 0, frame.width(), frame.height()));
+}
+
+void SkyWindow::Flip(const Surface& frame, const QRect& changed) {
+    QRect area = changed;
+    if (shown_ != &frame || image_.constBits() != reinterpret_cast<const uchar*>(frame.pixels())) {
+        shown_ = &frame;
+        image_ = Wrap(frame);
+        area = QRect(0, 0, frame.width(), frame.height());
+    }
+    if (!isVisible() || area.isEmpty()) return;
+    const QRect view = ViewRect();
+    // Scaled, a changed pixel reaches its neighbours: the whole view then.
+    repaint(view.size() == image_.size() ? area.translated(view.topLeft()) : view);
 }
 
 void SkyWindow::SetFullScreen(bool on) {
@@ -101,6 +123,11 @@ QRect SkyWindow::ViewRect() const {
     const int w = std::min(width(), height() * kViewWidth / kViewHeight);
     const int h = w * kViewHeight / kViewWidth;
     return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+bool SkyWindow::SmoothScaling() const {
+    const QRect view = ViewRect();
+    return view.width() % kViewWidth != 0 || view.height() % kViewHeight != 0;
 }
 
 QPoint SkyWindow::ToView(QPointF windowPos) const {
@@ -145,15 +172,15 @@ bool SkyWindow::eventFilter(QObject* watched, QEvent* event) {
 void SkyWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect view = ViewRect();
-    if (view == rect()) {
-        painter.drawImage(0, 0, image_);
+    // Painted and mapped through the one rectangle: a view filling the
+    // window is still scaled to it.
+    if (view != rect()) painter.fillRect(rect(), Qt::black);
+    if (view.size() == image_.size()) {
+        painter.drawImage(view.topLeft(), image_);
         return;
     }
-    painter.fillRect(rect(), Qt::black);
-    if (view.size() == image_.size())
-        painter.drawImage(view.topLeft(), image_);
-    else
-        painter.drawImage(view, image_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, SmoothScaling());
+    painter.drawImage(view, image_);
 }
 
 void SkyWindow::showEvent(QShowEvent* event) {

@@ -28,14 +28,23 @@ public:
     explicit SkyWindow(QWidget* parent = nullptr);
     ~SkyWindow() override;
 
-    // The back surface everything is drawn on; Flip shows it at once.
+    // The window's own surface; Flip shows it at once.
     Surface& BackSurface() { return surface_; }
     void Flip();
+    // Shows frame at once, without copying it: the window paints from it,
+    // on later exposures too, until another surface is flipped. frame must
+    // outlive that. With changed, only that part of frame is new since it
+    // was last shown (all of it when frame was not the one shown).
+    void Flip(const Surface& frame);
+    void Flip(const Surface& frame, const QRect& changed);
+    // The surface the window paints from.
+    const Surface& Shown() const { return *shown_; }
     // Ready to draw: the window has been shown and not finalised.
     bool CanDraw() const { return initialized_ && isVisible(); }
 
-    // Full screen shows the view centred and scaled to fit; windowed it is a
-    // borderless 800x600 window placed by WindowOrigin.
+    // Full screen shows the view centred on black, as large as the screen's
+    // shape allows (see ViewRect); windowed it is a borderless 800x600
+    // window placed by WindowOrigin.
     void SetFullScreen(bool on);
     bool FullScreen() const { return fullScreen_; }
     void PlaceOnDesktop();
@@ -61,8 +70,13 @@ public:
     std::function<void(int x, int y)> OnMouseMove;
     std::function<void(int button, int x, int y)> OnMouseUp;
 
-    // Where the view is drawn inside the window, in window coordinates.
+    // Where the view is drawn inside the window, in window coordinates; the
+    // mouse is mapped back through the same rectangle. Full screen it is the
+    // largest 4:3 rectangle the window holds, centred.
     QRect ViewRect() const;
+    // The view is scaled by a fraction (drawn smoothly) rather than by a
+    // whole factor (pixels repeated).
+    bool SmoothScaling() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,7 +94,8 @@ private:
     void Finalize();
 
     Surface surface_;
-    QImage image_; // wraps surface_'s pixels, no copy
+    const Surface* shown_ = &surface_;
+    QImage image_; // wraps shown_'s pixels, no copy
     bool initialized_ = false;
     bool fullScreen_ = false;
     int cursorSlot_ = 0;

@@ -7,6 +7,7 @@
 
 #include "Canvas.h"
 #include "CursorSlots.h"
+#include "DrawList.h"
 #include "PictureCollection.h"
 #include "Surface.h"
 
@@ -15,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The integer vocabulary of user actions, shared by the dispatcher, the
 // options file and the screen layout.
@@ -118,6 +120,26 @@ public:
     void DrawStoryPanel();
     // The status line: date, place, view altitude and direction, mode.
     void BuildStatusText(std::string& S);
+    // What DrawFrame draws over the sky (panel, story panel, buttons, dials,
+    // status bar and line), and what DrawStoryPanel draws, as drawing lists.
+    void RecordPanel(TDrawList& L);
+    void RecordStoryPanel(TDrawList& L);
+    // The panel as the last frame drew it: redrawn where its drawing list
+    // changes (a button's look, a dial's angle, a text, the panel's place),
+    // otherwise only copied onto the frame.
+    TDrawLayer PanelLayer{800, 600};
+    TDrawList PanelSpare; // storage for the next frame's list
+    // The sky drawing of the frame on the back surface; a frame whose sky
+    // records the same and whose panel is unchanged is the one there.
+    TCanvasRecording SkyHeld;
+    TCanvasRecording SkySpare;
+    uint32_t SkyBackground = 0;
+    bool FrameKept = false; // the back surface holds the frame of SkyHeld and PanelLayer
+    TRect PanelPending;     // panel parts redrawn but not yet on the surface
+    TRect FrameChanged;     // what changed on the back surface since it was last shown
+    std::vector<bool> BackgroundRows;
+    // Background, then the sky as recorded.
+    void ComposeSky();
     // False while the view's surface cannot be drawn on (lost, or not made
     // yet); the frame is then skipped. Kept by the window code.
     bool ViewCanDraw = true;

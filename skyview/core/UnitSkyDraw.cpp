@@ -253,7 +253,7 @@ void DrawDeepSky(Sky& s) {
         if (!drawn(i)) continue;
         const TSkyPoint& p = s.M.DeepSky[i];
         const int px = s.Px(p), py = s.Py(p);
-        cloud->DrawAdd(s.Form.BackSurface, TRect{px - 10, py - 10, px + 10, py + 10}, 0, 200);
+        s.C.DrawPictureAdd(*cloud, TRect{px - 10, py - 10, px + 10, py + 10}, 0, 200);
     }
     if (!s.Flag(dfMessierName)) return;
     for (int i = 1; i <= DeepSkyCapacity; ++i) {
@@ -293,7 +293,7 @@ void DrawStars(Sky& s) {
             const TSkyPoint& p = s.M.Stars[i];
             if ((pass == 0) != (p.Mag > 22)) continue;
             if (!s.Shown(p) || !s.InFront(p) || p.Mag > s.M.StarLimit || !s.Inside(p)) continue;
-            shine->Draw(s.Form.BackSurface, s.Px(p) - 10, s.Py(p) - 10, StarShinePattern(p.Mag));
+            s.C.DrawPicture(*shine, s.Px(p) - 10, s.Py(p) - 10, StarShinePattern(p.Mag));
         }
     }
 }
@@ -347,7 +347,7 @@ void DrawPlanets(Sky& s) {
         const TSkyPoint& p = s.M.Bodies[i];
         if (!s.Shown(p) || !s.InFront(p) || s.M.StarLimit <= 0) return;
         const int px = s.Px(p), py = s.Py(p);
-        ball->Draw(s.Form.BackSurface, px - 5, py - 5, StarBallPattern(p.Mag));
+        s.C.DrawPicture(*ball, px - 5, py - 5, StarBallPattern(p.Mag));
         if (s.Flag(dfSunName)) {
             s.C.Brush.SetColor(clBlack);
             s.C.Brush.SetStyle(bsClear);
@@ -361,7 +361,7 @@ void DrawPlanets(Sky& s) {
     const TSkyPoint& sun = s.M.Bodies[1];
     if (s.Shown(sun) && s.InFront(sun)) {
         if (const TPictureCollectionItem* pic = s.Form.FindPicture(s.Form.DXImageList, "Sun"))
-            pic->Draw(s.Form.BackSurface, s.Px(sun) - 50, s.Py(sun) - 50, 0);
+            s.C.DrawPicture(*pic, s.Px(sun) - 50, s.Py(sun) - 50, 0);
     }
     for (int i = 3; i <= 5; ++i)
         if (SolarBodies[i].Distance <= sunDistance) planet(i);
@@ -462,10 +462,10 @@ void DrawHover(Sky& s) {
         s.C.Release();
     }
     if (moon)
-        pic->DrawRotate(s.Form.BackSurface, x, y, 2 * w, 2 * h, pattern,
-                        static_cast<int>(rtl::Round(turn / (2 * Pi) * 256)));
+        s.C.DrawPictureRotate(*pic, x, y, 2 * w, 2 * h, pattern,
+                              static_cast<int>(rtl::Round(turn / (2 * Pi) * 256)));
     else
-        pic->DrawAdd(s.Form.BackSurface, TRect{x - w, y - h, x + w, y + h}, pattern, 255);
+        s.C.DrawPictureAdd(*pic, TRect{x - w, y - h, x + w, y + h}, pattern, 255);
 }
 
 // Layer 16: direction boards, the ground picture and the trees, all standing
@@ -497,17 +497,16 @@ void DrawGround(Sky& s) {
         for (int i = 51; i <= 58; ++i) {
             const TSkyPoint& e = s.M.Scenery[i];
             int x = 0;
-            if (e.Mag > 0 && standing(e, x))
-                boards->Draw(s.Form.BackSurface, x, baseY - 43, e.Kind);
+            if (e.Mag > 0 && standing(e, x)) s.C.DrawPicture(*boards, x, baseY - 43, e.Kind);
         }
     }
     if (const TPictureCollectionItem* ground = s.Form.FindPicture(s.Form.DXImageList, "Ground"))
-        ground->Draw(s.Form.BackSurface, 0, baseY, 0);
+        s.C.DrawPicture(*ground, 0, baseY, 0);
     if (const TPictureCollectionItem* tree = s.Form.FindPicture(s.Form.DXImageList, "Tree")) {
         for (int i = 1; i <= 50; ++i) {
             const TSkyPoint& e = s.M.Scenery[i];
             int x = 0;
-            if (standing(e, x)) tree->Draw(s.Form.BackSurface, x, baseY - 23, e.Kind);
+            if (standing(e, x)) s.C.DrawPicture(*tree, x, baseY - 23, e.Kind);
         }
     }
 }

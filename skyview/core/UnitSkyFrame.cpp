@@ -3,6 +3,7 @@
 // status text themselves.
 #include "UnitSky.h"
 
+#include "CanvasFont.h"
 #include "RunTime.h"
 #include "UnitAstro.h"
 #include "UnitCity.h"
@@ -12,8 +13,10 @@
 #include "UnitStar.h"
 #include "UnitString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -50,13 +53,86 @@ std::string_view StoryLine(int64_t k) {
 void TFormSky::DrawFrame() {
     if (!ViewCanDraw || !SkyModel) return;
     BackgroundColor = SkyModel->IsDaytime() && HoverId == 0 ? RGB(0, 0, 50) : RGB(0, 0, 0);
-    BackSurface.fill(ColorRefToXrgb(BackgroundColor));
-    DrawSky();
 
+    // The sky is recorded, and drawn only when it is not what the surface
+    // holds already.
+    TCanvasRecording sky = std::move(SkySpare);
+    sky.Clear(DXImageList.Generation() << 32 | DXImageList1.Generation());
+    {
+        struct Recording {
+            Canvas& C;
+            TCanvasRecording* Outer;
+            ~Recording() { C.Record(Outer); }
+        } recording{BackCanvas, BackCanvas.Record(&sky)};
+        DrawSky();
+    }
+
+    // The panel, drawn over the sky but independent of it, is kept as a
+    // layer redrawn only where it changed.
+    TDrawList panel = std::move(PanelSpare);
+    RecordPanel(panel);
+    PanelLayer.Update(panel);
+    PanelSpare = std::move(panel);
+    PanelPending = UnionRect(PanelPending, PanelLayer.Redrawn());
+
+    const bool skyKept = FrameKept && sky == SkyHeld && BackgroundColor == SkyBackground;
+    std::swap(SkyHeld, sky);
+    SkySpare = std::move(sky);
+    SkyBackground = BackgroundColor;
+
+    if (!skyKept || !PanelPending.IsEmpty()) {
+        FrameKept = false;
+        ComposeSky();
+        PanelLayer.DrawOn(BackSurface);
+        FrameKept = true;
+        const TRect whole{0, 0, BackSurface.width(), BackSurface.height()};
+        FrameChanged = UnionRect(FrameChanged, skyKept ? PanelPending : whole);
+        PanelPending = TRect{};
+    }
+
+    // The canvas as the status line leaves it, for the next frame's sky.
+    Canvas& c = BackCanvas;
+    c.Brush.SetStyle(bsClear);
+    c.Font.Name = GetResStr(22);
+    c.Font.Color = clText;
+    c.Font.Height = -12;
+    c.Release();
+}
+
+void TFormSky::ComposeSky() {
+    // The background, except on rows that the panel covers whole, unless a
+    // flood fill of the sky may spread over them.
+    const int height = BackSurface.height();
+    std::vector<bool>& fill = BackgroundRows;
+    fill.assign(static_cast<size_t>(height), false);
+    for (int y = 0; y < height; ++y) fill[static_cast<size_t>(y)] = !PanelLayer.CoversRow(y);
+    for (size_t i = 0; i < SkyHeld.Count(); ++i) {
+        const TCanvasOp& op = SkyHeld.Op(i);
+        if (op.Kind != TCanvasOp::ckFloodFill) continue;
+        for (int y = std::max(op.Box.Top, 0); y < std::min(op.Box.Bottom, height); ++y)
+            fill[static_cast<size_t>(y)] = true;
+    }
+    const uint32_t back = ColorRefToXrgb(BackgroundColor);
+    for (int y = 0; y < height;) {
+        if (!fill[static_cast<size_t>(y)]) {
+            ++y;
+            continue;
+        }
+        const int from = y;
+        while (y < height && fill[static_cast<size_t>(y)]) ++y;
+        BackSurface.fillRows(from, y, back);
+    }
+    TCanvasRecording* recording = BackCanvas.Record(nullptr);
+    SkyHeld.Replay(BackCanvas);
+    BackCanvas.Record(recording);
+}
+
+void TFormSky::RecordPanel(TDrawList& L) {
+    L.Clear(DXImageList.Generation());
     const TSectionRecord& P = SceneSections[2];
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "Panel"))
-        pic->Draw(BackSurface, P.X, P.Y, 0);
-    DrawStoryPanel();
+        L.Picture(*pic, P.X, P.Y, 0);
+    RecordStoryPanel(L);
 
     for (int i = 1; i <= SceneCapacity; ++i) {
         const TButtonRecord& b = SceneButtons[i];
@@ -68,8 +144,7 @@ void TFormSky::DrawFrame() {
         const int state = b.State & 3;
         const int frame = state == 3 && b.Kind != bkToggle ? 2 : state;
         if (const TPictureCollectionItem* pic = FindPicture(DXImageList, b.ImageName.view()))
-            pic->Draw(BackSurface, LayoutPos(int64_t{s.X} + b.X), LayoutPos(int64_t{s.Y} + b.Y),
-                      frame);
+            L.Picture(*pic, LayoutPos(int64_t{s.X} + b.X), LayoutPos(int64_t{s.Y} + b.Y), frame);
     }
 
     const TButtonRecord& B1 = RoleButtonRecord(1);
@@ -78,56 +153,57 @@ void TFormSky::DrawFrame() {
     const int cx = LayoutPos(int64_t{P.X} + B1.X + B1.Width / 2);
     const int cy = LayoutPos(int64_t{P.Y} + B1.Y + B1.Height / 2);
     if (const TPictureCollectionItem* comp = FindPicture(DXImageList, "Comp"))
-        comp->DrawRotate(BackSurface, cx, cy, comp->PatternWidth(), comp->PatternHeight(), 0,
-                         AngleUnits(SkyModel->ViewAzimuth));
+        L.Rotated(*comp, cx, cy, comp->PatternWidth(), comp->PatternHeight(), 0,
+                  AngleUnits(SkyModel->ViewAzimuth));
     if (const TPictureCollectionItem* needle = FindPicture(DXImageList, "Needle"))
-        needle->Draw(BackSurface, cx - needle->PatternWidth() / 2,
-                     cy - needle->PatternHeight() / 2 - 5, 0);
+        L.Picture(*needle, cx - needle->PatternWidth() / 2, cy - needle->PatternHeight() / 2 - 5,
+                  0);
     const int ax = LayoutPos(int64_t{P.X} + B2.X), ay = LayoutPos(int64_t{P.Y} + B2.Y);
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "StarBack"))
-        pic->Draw(BackSurface, ax, ay, 0);
+        L.Picture(*pic, ax, ay, 0);
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "Stick"))
-        pic->Draw(BackSurface, ax + 44, ay + 31, 0);
+        L.Picture(*pic, ax + 44, ay + 31, 0);
     if (const TPictureCollectionItem* glass = FindPicture(DXImageList, "Glass"))
-        glass->DrawRotate(BackSurface, ax + 56, ay + 39, glass->PatternWidth(),
-                          glass->PatternHeight(), 0, AngleUnits(SkyModel->ViewAltitude));
+        L.Rotated(*glass, ax + 56, ay + 39, glass->PatternWidth(), glass->PatternHeight(), 0,
+                  AngleUnits(SkyModel->ViewAltitude));
     const int bx = LayoutPos(int64_t{P.X} + B6.X), by = LayoutPos(int64_t{P.Y} + B6.Y);
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "ShowBar"))
-        pic->Draw(BackSurface, bx, by, 0);
+        L.Picture(*pic, bx, by, 0);
 
     std::string text;
     BuildStatusText(text);
-    Canvas& c = BackCanvas;
-    c.Brush.SetStyle(bsClear);
-    c.Font.Name = GetResStr(22);
-    c.Font.Color = clText;
-    c.Font.Height = -12;
-    c.TextOut(bx + 10, by + 12 - c.TextHeight(text) / 2, text);
-    c.Release();
+    const TCanvasFont font{GetResStr(22), -12, clText};
+    const int h = canvasfont::FaceFor(font.Name, font.Height).Height();
+    L.Text(font, bx + 10, by + 12 - h / 2, text);
 }
 
 void TFormSky::DrawStoryPanel() {
+    TDrawList L;
+    RecordStoryPanel(L);
+    L.Replay(BackSurface);
+    FrameKept = false; // the surface no longer holds the frame
+}
+
+void TFormSky::RecordStoryPanel(TDrawList& L) {
     const TSectionRecord& P = SceneSections[2];
     const TSectionRecord& Q = SceneSections[1];
     const TButtonRecord& B3 = RoleButtonRecord(3);
     const int px = LayoutPos(int64_t{P.X} + B3.X), py = LayoutPos(int64_t{P.Y} + B3.Y);
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "StoryBack"))
-        pic->Draw(BackSurface, px, py, 0);
+        L.Picture(*pic, px, py, 0);
     if (!ActiveStory.Shown) return;
-    Canvas& c = BackCanvas;
+    // The face is the one the sky drawing leaves on the canvas.
+    TCanvasFont font{GetResStr(22), -12, clTitle};
     if (ActiveStory.PanelState == 1) {
         const std::string_view title = ActiveStory.Title.view();
-        c.Brush.SetStyle(bsClear);
-        c.Font.Height = -12;
-        c.Font.Color = clTitle;
-        c.TextOut(px + 10 + StoryTextX - c.TextWidth(title) / 2, py + 4, title);
-        c.Font.Color = clText;
+        const int w = canvasfont::FaceFor(font.Name, font.Height).TextWidth(title);
+        L.Text(font, px + 10 + StoryTextX - w / 2, py + 4, title);
+        font.Color = clText;
         for (int i = 1; i <= StoryVisibleLines; ++i) {
             const int64_t k = int64_t{ActiveStory.FirstLine} + i;
             if (k > ActiveStory.LineCount) continue;
-            c.TextOut(px + 10, py + 8 + StoryLineHeight * i, StoryLine(k));
+            L.Text(font, px + 10, py + 8 + StoryLineHeight * i, StoryLine(k));
         }
-        c.Release();
 
         const TButtonRecord& B4 = RoleButtonRecord(4);
         const TButtonRecord& B5 = RoleButtonRecord(5);
@@ -144,11 +220,8 @@ void TFormSky::DrawStoryPanel() {
     } else if (ActiveStory.PanelState == 2 && UseSubtitles) {
         const TButtonRecord& B28 = ButtonAt(28);
         const int tx = LayoutPos(int64_t{Q.X} + B28.X), ty = LayoutPos(int64_t{Q.Y} + B28.Y);
-        c.Brush.SetStyle(bsClear);
-        c.Font.Height = -12;
-        c.Font.Color = clTitle;
-        c.TextOut(tx, ty + StoryLineHeight, ActiveStory.Title.view());
-        c.Font.Color = clText;
+        L.Text(font, tx, ty + StoryLineHeight, ActiveStory.Title.view());
+        font.Color = clText;
         const TRect clip{tx + 100, ty + StoryLineHeight / 2, tx + 650, ty + 3 * StoryLineHeight};
         const int32_t count = ActiveStory.LineCount;
         for (int i = 1; i <= TickerLines + 1; ++i) {
@@ -158,9 +231,8 @@ void TFormSky::DrawStoryPanel() {
                 row = StoryLine(k);
             else if (count >= TickerLines && count > 0)
                 row = StoryLine((k - 1) % count + 1); // the text starts over
-            c.TextRect(clip, tx + 100, ty + StoryLineHeight * i - ActiveStory.ScrollOffset, row);
+            L.Text(font, clip, tx + 100, ty + StoryLineHeight * i - ActiveStory.ScrollOffset, row);
         }
-        c.Release();
     }
 }
 

@@ -14,8 +14,8 @@
 #include "UnitStar.h"
 #include "UnitString.h"
 
+#include <QRect>
 #include <QString>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -155,10 +155,11 @@ void TFormSkyQt::MediaPlayer1Notify() {
 }
 
 void TFormSkyQt::FlipBackSurface() {
-    Surface& shown = DXDraw->BackSurface();
-    std::memcpy(shown.pixels(), BackSurface.pixels(),
-                sizeof(uint32_t) * static_cast<size_t>(BackSurface.width()) * BackSurface.height());
-    DXDraw->Flip();
+    // The window paints from the back surface itself (between ticks it
+    // always holds a whole frame), what changed since it was last shown.
+    const TRect& r = FrameChanged;
+    DXDraw->Flip(BackSurface, QRect(r.Left, r.Top, r.Width(), r.Height()));
+    FrameChanged = TRect{};
 }
 
 void TFormSkyQt::ShowErrorBox(const std::string& Message) {

@@ -135,6 +135,86 @@ TEST(SkyWindowMouse, FullScreenCoordinatesAreTheViewsOwn) {
     QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(801, 701));
 }
 
+// Full screen, the view fills the screen as far as its shape allows,
+// centred on black, scaled by a whole factor where that fills it, else
+// smoothly; painting and the mouse use the same rectangle.
+TEST(SkyWindowFullScreen, ViewFillsTheScreenPaintedAndMappedAlike) {
+    struct Case {
+        QSize screen;
+        QRect view;
+        bool smooth;
+    } cases[] = {
+        {QSize(1024, 768), QRect(0, 0, 1024, 768), true},
+        {QSize(1600, 1200), QRect(0, 0, 1600, 1200), false},
+        {QSize(1920, 1080), QRect(240, 0, 1440, 1080), true},
+        {QSize(1920, 1200), QRect(160, 0, 1600, 1200), false},
+        {QSize(800, 480), QRect(80, 0, 640, 480), true},
+        {QSize(800, 600), QRect(0, 0, 800, 600), false},
+    };
+    // Four quadrants of one colour each, and a checkerboard of single
+    // pixels in the middle.
+    Surface frame(800, 600);
+    const uint32_t quadrant[4] = {0xC00000, 0x00C000, 0x0000C0, 0xC0C000};
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            uint32_t p = quadrant[(y >= 300) * 2 + (x >= 400)];
+            if (x >= 390 && x < 410 && y >= 290 && y < 310) p = (x + y) % 2 ? 0xFFFFFF : 0x000000;
+            frame.setPixel(x, y, p);
+        }
+    for (const Case& c : cases) {
+        SkyWindow w;
+        w.SetFullScreen(true);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        // As the screen would make it; the offscreen one is of one size.
+        w.setGeometry(QRect(QPoint(0, 0), c.screen));
+        ASSERT_EQ(w.size(), c.screen);
+        EXPECT_EQ(w.ViewRect(), c.view) << c.screen.width();
+        EXPECT_EQ(w.SmoothScaling(), c.smooth) << c.screen.width();
+        w.Flip(frame);
+        const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect v = w.ViewRect();
+        auto at = [&](double fx, double fy) { // a point of the view, in window pixels
+            return QPoint(v.left() + static_cast<int>(fx * v.width()),
+                          v.top() + static_cast<int>(fy * v.height()));
+        };
+        const double inner[4][2] = {{0.1, 0.1}, {0.9, 0.1}, {0.1, 0.9}, {0.9, 0.95}};
+        for (int q = 0; q < 4; ++q) {
+            const QPoint p = at(inner[q][0], inner[q][1]);
+            EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, quadrant[q]) << c.screen.width() << " " << q;
+        }
+        if (v.left() > 0) {
+            EXPECT_EQ(shown.pixel(v.left() - 1, v.center().y()) & 0xFFFFFF, 0u);
+            EXPECT_EQ(shown.pixel(v.right() + 1, v.center().y()) & 0xFFFFFF, 0u);
+        }
+        if (!c.smooth) { // each pixel repeated, none blended
+            const int k = v.width() / 800;
+            for (int y = 290; y < 310; ++y)
+                for (int x = 390; x < 410; ++x)
+                    for (int d = 0; d < k; ++d)
+                        ASSERT_EQ(shown.pixel(v.left() + x * k + d, v.top() + y * k + d) & 0xFFFFFF,
+                                  frame.pixel(x, y))
+                            << c.screen.width() << " at " << x << "," << y;
+        }
+        // The mouse lands on the view pixel painted under it.
+        int gotX = -1, gotY = -1;
+        w.OnMouseDown = [&](int, int x, int y) {
+            gotX = x;
+            gotY = y;
+        };
+        std::vector<QPoint> points;
+        for (const auto& q : inner) points.push_back(at(q[0], q[1]));
+        if (!c.smooth) points.push_back(at(0.5, 0.5) + QPoint(1, 0));
+        for (const QPoint p : points) {
+            QTest::mousePress(&w, Qt::LeftButton, {}, p);
+            QTest::mouseRelease(&w, Qt::LeftButton, {}, p);
+            ASSERT_TRUE(frame.contains(gotX, gotY)) << c.screen.width();
+            EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, frame.pixel(gotX, gotY))
+                << c.screen.width() << " at " << p.x() << "," << p.y();
+        }
+    }
+}
+
 TEST(SkyWindowMouse, AnErrorInAHandlerIsShownAndTheNextEventRuns) {
     plat::test::ErrorBoxCapture boxes;
     SkyWindow w;

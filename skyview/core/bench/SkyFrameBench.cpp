@@ -11,6 +11,9 @@ void BM_DrawFrameBusiestView(benchmark::State& state) {
     skyfix::BusiestView();
     v->Form->DrawFrame(); // faces and glyphs loaded once, as in a running program
     for (auto _ : state) {
+        // Drawn whole each time, nothing of the frame before kept.
+        v->Form->FrameKept = false;
+        v->Form->PanelLayer.Invalidate();
         v->Form->DrawFrame();
         benchmark::DoNotOptimize(v->Form->BackSurface.pixels());
     }

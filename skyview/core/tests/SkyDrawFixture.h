@@ -37,9 +37,11 @@ inline double Rad(double deg) {
 
 inline std::filesystem::path SourceDir() {
     const char* s = std::getenv("CORVELA_SOURCE_DIR");
-    // Outside CTest (the benchmark): the tree this header lies in.
+    // Outside CTest (the benchmark): the tree this header lies in, four
+    // levels up from skyview/core/tests/SkyDrawFixture.h.
     return s ? std::filesystem::path(s)
              : std::filesystem::weakly_canonical(__FILE__)
+                   .parent_path()
                    .parent_path()
                    .parent_path()
                    .parent_path();

@@ -3,7 +3,9 @@
 #include "GoldenImage.h"
 #include "SkyDrawFixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace skyfix;
 
@@ -245,4 +247,90 @@ TEST(SkyFrameGolden, PanelDownWithTicker) {
     SkyModel->Update();
     DrawSteadyFrame(*v->Form);
     golden::Expect(v->Form->BackSurface, "panel-down-ticker");
+}
+
+// A frame built from what the frames before kept is the frame drawn afresh,
+// whatever changed in between; and what changed is all that is shown anew.
+TEST(SkyFrameKept, EachChangeGivesTheFreshFrame) {
+    auto v = MakeSkyView();
+    TFormSky& f = *v->Form;
+    TCorvela& m = *SkyModel;
+    const TRect whole{0, 0, 800, 600};
+    const TSectionRecord& panel = SceneSections[2];
+    const TButtonRecord& bar = SceneButtons[RoleButton[6]];
+    const TRect statusBar{panel.X + bar.X, panel.Y + bar.Y, panel.X + bar.X + bar.Width,
+                          panel.Y + bar.Y + bar.Height};
+    enum TShown { Nothing, All, InStatusBar, Some };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        TShown shown;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, Nothing},
+        {"a button hovered", [] { SceneButtons[15].State |= bsHover; }, Some},
+        {"the clock, the sky not yet recomputed", [&] { ++m.Minute; }, InStatusBar},
+        {"the view turned", [&] { m.ViewAzimuth = Rad(30), m.Update(); }, All},
+        {"the view raised", [&] { m.ViewAltitude = Rad(50), m.Update(); }, All},
+        {"a story shown", [] { ShowStory(); }, Some},
+        {"the story scrolled", [] { ActiveStory.FirstLine = 2; }, Some},
+        {"names on", [&] { m.DisplayFlags |= dfConstName | dfStarName, m.Update(); }, All},
+        {"the panel half down", [&] { SceneSections[2].Y = 500; }, Some},
+        {"the ticker",
+         [&] {
+             UseSubtitles = true;
+             ShowStory(510);
+             ActiveStory.PanelState = 2;
+             SceneSections[2].Y = 564;
+         },
+         Some},
+        {"the ticker scrolled", [] { ActiveStory.ScrollOffset = 7; }, Some},
+        {"the panel up again",
+         [&] {
+             ActiveStory.PanelState = 1;
+             SceneSections[2].Y = 432;
+         },
+         Some},
+        {"the pictures loaded again",
+         [&] { f.DXImageList.LoadFromFile(RunFolder() / "LoadImg.rxf"); }, All},
+        {"other lines drawn on the surface outside a frame",
+         [&] {
+             ActiveStory.FirstLine = 4;
+             f.DrawStoryPanel();
+             ActiveStory.FirstLine = 2;
+         },
+         All},
+    };
+    DrawSteadyFrame(f);
+    for (const Step& step : steps) {
+        step.change();
+        f.FrameChanged = TRect{};
+        f.DrawFrame();
+        const std::vector<uint32_t> kept(f.BackSurface.pixels(),
+                                         f.BackSurface.pixels() + 800 * 600);
+        const TRect shown = f.FrameChanged;
+        f.FrameKept = false;
+        f.PanelLayer.Invalidate();
+        f.DrawFrame();
+        const std::vector<uint32_t> fresh(f.BackSurface.pixels(),
+                                          f.BackSurface.pixels() + 800 * 600);
+        EXPECT_TRUE(kept == fresh) << step.what;
+        switch (step.shown) {
+        case Nothing:
+            EXPECT_TRUE(shown.IsEmpty()) << step.what;
+            break;
+        case All:
+            EXPECT_EQ(shown, whole) << step.what;
+            break;
+        case InStatusBar:
+            EXPECT_FALSE(shown.IsEmpty()) << step.what;
+            EXPECT_EQ(IntersectRect(shown, statusBar), shown) << step.what;
+            break;
+        case Some:
+            EXPECT_FALSE(shown.IsEmpty()) << step.what;
+            EXPECT_NE(shown, whole) << step.what;
+            break;
+        }
+    }
+    EXPECT_TRUE(v->Errors.empty());
 }

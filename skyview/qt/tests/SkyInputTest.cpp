@@ -6,8 +6,12 @@
 #include "RunTime.h"
 #include "UnitString.h"
 
+#include <QImage>
 #include <QTest>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numbers>
 
@@ -483,4 +487,117 @@ TEST_F(SkyFormTest, FullScreenOptionFromTheOptionsFileKeepsAn800By600View) {
     EXPECT_EQ(Sky().ViewWidth, 800);
     EXPECT_EQ(Sky().ViewHeight, 432);
     EXPECT_EQ(Sky().Zoom, 533);
+}
+
+// With full screen saved, the next start on a larger or a smaller screen
+// shows the view filling the screen as far as its shape allows, and the
+// drawn Exit button ends the program where it is drawn. A desktop narrower
+// than 800 pixels ends it with message 18. Each screen runs in a process of
+// its own (the offscreen platform with a screen of that size).
+class SkyFormScreenDeathTest : public SkyFormTest {
+protected:
+    // The start in SetUp already sees the screen: its message is kept.
+    void SetUp() override {
+        messages_ = plat::Application::Instance().SetMessageBoxHook(
+            [this](const std::string& text, const std::string&) { Messages.push_back(text); });
+        SkyFormTest::SetUp();
+    }
+    void TearDown() override {
+        SkyFormTest::TearDown();
+        plat::Application::Instance().SetMessageBoxHook(std::move(messages_));
+    }
+
+    // Runs in the process of a screen: ends it with 0 when all is well.
+    void StartFullScreen(QRect expectedView, int width, int height) {
+        auto fail = [](const std::string& why) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            std::exit(1);
+        };
+        {
+            std::fstream f("Config.dat", std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(11368);
+            f.put(1);
+        }
+        plat::Application& app = plat::Application::Instance();
+        Messages.clear();
+        Restart();
+        if (expectedView.isEmpty()) {
+            if (Messages != std::vector<std::string>{GetResStr(18)} || !app.Terminated())
+                fail("no message 18 and end on a narrow desktop");
+            std::exit(0);
+        }
+        plat::SkyWindow& w = *Form().DXDraw;
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w)) fail("not exposed");
+        if (w.size() != QSize(width, height)) fail("window not the screen's size");
+        if (w.ViewRect() != expectedView) fail("view not fitted");
+        Form().DXTimer1Timer();
+        Form().DXTimer1Timer();
+        const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        // The Exit button as the frame has it, and where the window
+        // shows it: the same colours on average.
+        const TButtonRecord& exit = SceneButtons[3];
+        const TSectionRecord& s = SceneSections[exit.Section];
+        const QRect button(s.X + exit.X + 2, s.Y + exit.Y + 2, exit.Width - 4, exit.Height - 4);
+        const QRect v = w.ViewRect();
+        auto toWindow = [&](QPoint p) {
+            return QPoint(v.left() + p.x() * v.width() / 800, v.top() + p.y() * v.height() / 600);
+        };
+        const QRect drawn(toWindow(button.topLeft()), toWindow(button.bottomRight()));
+        auto mean = [](auto pixel, const QRect& r) {
+            double sum[3] = {};
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const uint32_t p = pixel(x, y);
+                    for (int k = 0; k < 3; ++k) sum[k] += (p >> (8 * k)) & 0xFF;
+                }
+            const double n = static_cast<double>(r.width()) * r.height();
+            return std::array<double, 3>{sum[0] / n, sum[1] / n, sum[2] / n};
+        };
+        const auto inFrame =
+            mean([&](int x, int y) { return Form().BackSurface.pixel(x, y); }, button);
+        const auto onScreen = mean([&](int x, int y) { return shown.pixel(x, y); }, drawn);
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(inFrame[k] - onScreen[k]) > 12) fail("Exit not drawn in place");
+
+        const QPoint centre = drawn.center();
+        QTest::mouseMove(&w, centre);
+        QTest::mouseClick(&w, Qt::LeftButton, {}, centre);
+        if (!app.Terminated()) fail("Exit clicked where drawn did not end the program");
+        std::exit(0);
+    }
+
+    std::vector<std::string> Messages;
+
+private:
+    plat::Application::MessageBoxHook messages_;
+};
+
+TEST_F(SkyFormScreenDeathTest, FullScreenFillsTheScreenAndExitWorksWhereDrawn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        int width, height;
+        QRect view;
+    } cases[] = {
+        {1024, 768, QRect(0, 0, 1024, 768)},
+        {1600, 1200, QRect(0, 0, 1600, 1200)},
+        {800, 480, QRect(80, 0, 640, 480)},
+        {640, 480, QRect()}, // too narrow
+    };
+    for (const Case& c : cases) {
+        const std::string config = (dir_ / "screen.json").string();
+        std::ofstream(config) << R"({"screens":[{"name":"s","x":0,"y":0,"width":)" << c.width
+                              << R"(,"height":)" << c.height
+                              << R"(,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+        const char* old = std::getenv("QT_QPA_PLATFORM");
+        const std::string keep = old ? old : "";
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+        EXPECT_EXIT(StartFullScreen(c.view, c.width, c.height), testing::ExitedWithCode(0), "")
+            << c.width << "x" << c.height;
+        if (old)
+            setenv("QT_QPA_PLATFORM", keep.c_str(), 1);
+        else
+            unsetenv("QT_QPA_PLATFORM");
+    }
 }

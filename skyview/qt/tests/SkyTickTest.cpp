@@ -19,7 +19,6 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -137,8 +136,14 @@ TEST_F(SkyTickTest, DirectionsInTheirOrderThenTickersRecomputeDrawAndFlip) {
 
     // The frame is drawn and shown.
     const Surface& back = Form().BackSurface;
-    const Surface& shown = Window().BackSurface();
-    EXPECT_EQ(std::memcmp(back.pixels(), shown.pixels(), sizeof(uint32_t) * 800 * 600), 0);
+    // The window paints the back surface itself, no copy of it.
+    EXPECT_EQ(&Window().Shown(), &back);
+    const QImage shown = Window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(800, 600));
+    size_t differ = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) differ += (shown.pixel(x, y) & 0xFFFFFFu) != back.pixel(x, y);
+    EXPECT_EQ(differ, 0u);
     size_t lit = 0;
     for (int i = 0; i < 800 * 600; ++i) lit += back.pixels()[i] != 0;
     EXPECT_GT(lit, 10000u);
