@@ -24,6 +24,17 @@ QString FromCp936(const std::string& s) {
 // closing): deactivation waits this long before it counts.
 constexpr int kDeactivateDelayMs = 100;
 
+// A box is the user's only way on: one of our windows kept above the others
+// (the start-up splash) must not hide it.
+void KeepAboveOurOwn(QMessageBox& box) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::any_of(windows.begin(), windows.end(), [&](const QWidget* w) {
+            return w != &box && w->isVisible() &&
+                   w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        }))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 } // namespace
 
 Application& Application::Instance() {
@@ -151,6 +162,7 @@ void Application::ShowErrorText(const std::string& cp936) {
             box.move(PlaceClearOf(frame, size, dialog->screen()->availableGeometry()) +
                      (inside.topLeft() - frame.topLeft()));
         }
+        KeepAboveOurOwn(box);
         box.exec();
     }
     --boxDepth_;
@@ -183,6 +195,7 @@ void Application::MessageBox(const std::string& text, const std::string& caption
     } else {
         QMessageBox box(QMessageBox::NoIcon, FromCp936(shownCaption), FromCp936(text),
                         QMessageBox::Ok);
+        KeepAboveOurOwn(box);
         box.exec();
     }
     --boxDepth_;

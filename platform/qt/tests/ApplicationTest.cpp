@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace plat;
 using plat::test::ErrorBoxCapture;
@@ -252,6 +253,41 @@ TEST(MessageBoxes, TextAndCaptionAsCp936AndNoTicksBehind) {
     app.MessageBox(kNoFile);
     EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
     EXPECT_EQ(text, QString::fromUtf8("文件"));
+}
+
+// A splash kept above every window hid the box that asked the user to go
+// on; a box comes above it, and only then above other programs too.
+TEST(MessageBoxes, BoxesComeAboveOurWindowsKeptOnTop) {
+    Application& app = Application::Instance();
+    QWidget splash(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+    splash.resize(200, 100);
+    struct Case {
+        const char* name;
+        bool splashShown;
+        bool error;
+    } cases[] = {
+        {"message over the splash", true, false},
+        {"error over the splash", true, true},
+        {"message alone", false, false},
+        {"error alone", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        splash.setVisible(c.splashShown);
+        std::optional<bool> above;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                above = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                box->close();
+            }
+        });
+        if (c.error)
+            app.ShowErrorText(kNoFile);
+        else
+            app.MessageBox(kNoFile);
+        ASSERT_TRUE(above.has_value());
+        EXPECT_EQ(*above, c.splashShown);
+    }
 }
 
 TEST(Fonts, FormFontNamesFindTheirStandInFaces) {
