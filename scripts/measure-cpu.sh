@@ -80,7 +80,12 @@ fi
 now_ns() { date +%s%N; }
 # CPU time of a process so far, in nanoseconds: what the scheduler ran its
 # threads for (user and system), exact where clock-tick counts are coarse.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d\n", s }'; }
+cpu_ns() {
+  local stats
+  stats=$(cat /proc/"$1"/task/*/schedstat 2>/dev/null) || return 1
+  # %.0f: some awks cut %d at 2^31 (2.1 s).
+  awk '{ s += $1 } END { printf "%.0f\n", s }' <<<"$stats"
+}
 # The window's pixels: a fingerprint, and whether any is not black.
 picture() { xwd -silent -id "$1" 2>/dev/null | tail -c $((800 * 600 * 4)); }
 drawn() { [ "$(picture "$1" | tr -d '\0' | head -c 1 | wc -c)" -gt 0 ]; }
@@ -116,12 +121,13 @@ measure() {
     sleep 0.01
   done
   start_ms=$((($(now_ns) - t0) / 1000000))
-  start_cpu=$(($(cpu_ns "$app_pid") / 1000000))
+  start_cpu=$(cpu_ns "$app_pid") || fail "$build" "the program ended after its first frame"
+  start_cpu=$((start_cpu / 1000000))
 
   sleep 5 # past the splash and the first frames
-  c0=$(cpu_ns "$app_pid")
+  c0=$(cpu_ns "$app_pid") || fail "$build" "the program ended while idle"
   sleep "$seconds"
-  t1=$(cpu_ns "$app_pid")
+  t1=$(cpu_ns "$app_pid") || fail "$build" "the program ended while idle"
 
   # A real key press (XTEST) to the focused window: time flow on, which
   # changes the status line on every tick.
@@ -130,10 +136,9 @@ measure() {
   xdotool key a
   sleep 2
   [ "$(fingerprint "$window")" != "$before" ] || fail "$build" "time flow did not start (key A)"
-  t2=$(cpu_ns "$app_pid")
+  t2=$(cpu_ns "$app_pid") || fail "$build" "the program ended with time flow"
   sleep "$seconds"
-  t3=$(cpu_ns "$app_pid")
-  kill -0 "$app_pid" 2>/dev/null || fail "$build" "the program ended while measured"
+  t3=$(cpu_ns "$app_pid") || fail "$build" "the program ended with time flow"
   stop "$app_pid"
   app_pid=
   echo "$build $start_ms $start_cpu $((t1 - c0)) $((t3 - t2))"
