@@ -57,7 +57,7 @@ cmake --build "$out" -j"$(nproc)" --target $(printf 'fuzz_%s ' "${wanted[@]}")
 export CORVELA_RUN_DIR=$top/build/run
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$top/scripts/fuzz-lsan.supp
+export LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 run_one() {

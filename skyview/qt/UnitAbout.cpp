@@ -71,7 +71,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     Edit1 = Address(QStringLiteral("http://www.tavrin.example.com"), this, 240, 136, 201);
     Label5 = Label(QStringLiteral("电子邮件："), this, 166, 168);
     Edit2 = Address(QStringLiteral("studio@tavrin.example.com"), this, 240, 168, 193);
-    Label3 = Label(QStringLiteral("版权所有 (C) 2024-2025 Tavrin工作室"), this, 32, 208);
+    Label3 = Label(QStringLiteral("版权所有 (C) 2024-2026 Tavrin工作室"), this, 32, 208);
 
     Button1 = new QPushButton(QStringLiteral("关闭"), this);
     Button1->setGeometry(344, 240, 75, 25);
