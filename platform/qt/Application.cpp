@@ -24,6 +24,17 @@ QString FromCp936(const std::string& s) {
 // closing): deactivation waits this long before it counts.
 constexpr int kDeactivateDelayMs = 100;
 
+// A window of ours kept above the others (the splash while the program
+// starts) would hide a box opened under it: the box then stays above too.
+void KeepAboveStayingWindows(QMessageBox& box) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != &box && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 Application& Application::Instance() {
@@ -143,6 +154,7 @@ void Application::ShowErrorText(const std::string& cp936) {
         QWidget* dialog = QApplication::activeModalWidget();
         QMessageBox box(QMessageBox::Critical, FromCp936(title_), ErrorBoxText(cp936),
                         QMessageBox::Ok, dialog);
+        KeepAboveStayingWindows(box);
         if (dialog && dialog->screen()) {
             // The box gets the frame the dialog has; a window not yet shown
             // is placed by its inside.
@@ -183,6 +195,7 @@ void Application::MessageBox(const std::string& text, const std::string& caption
     } else {
         QMessageBox box(QMessageBox::NoIcon, FromCp936(shownCaption), FromCp936(text),
                         QMessageBox::Ok);
+        KeepAboveStayingWindows(box);
         box.exec();
     }
     --boxDepth_;

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -78,6 +79,31 @@ TEST(ErrorGuard, RealBoxShowsTheTextUnderTheTitle) {
     EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
     EXPECT_EQ(text, QString::fromUtf8("Cannot open 文件."));
     EXPECT_FALSE(Application::Instance().BoxOpen());
+}
+
+TEST(ErrorGuard, BoxesStayAboveAWindowKeptOnTop) {
+    // A splash kept above everything must not hide a box opened under it;
+    // without one the box is an ordinary window.
+    Application& app = Application::Instance();
+    const std::function<void()> open[] = {[&] { app.ShowErrorText("x"); },
+                                          [&] { app.MessageBox("x"); }};
+    for (bool splash : {true, false}) {
+        QWidget staying(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+        if (splash) staying.show();
+        for (size_t i = 0; i < std::size(open); ++i) {
+            bool shown = false, onTop = false;
+            QTimer::singleShot(0, [&] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    shown = true;
+                    onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                    box->close();
+                }
+            });
+            open[i]();
+            EXPECT_TRUE(shown) << i;
+            EXPECT_EQ(onTop, splash) << "box " << i << (splash ? " over a splash" : "");
+        }
+    }
 }
 
 TEST(ErrorGuard, BoxesArePlacedClearOfWhatTheyMustNotCover) {
