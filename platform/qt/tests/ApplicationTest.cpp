@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -66,18 +67,22 @@ TEST(ErrorGuard, BoxTextIsUtf8EndedWithAPeriod) {
 
 TEST(ErrorGuard, RealBoxShowsTheTextUnderTheTitle) {
     Application::Instance().SetTitle(kTitle);
-    QString caption, text;
+    QString caption, text, button;
     // The box is modal: read it and close it from inside its own loop.
     QTimer::singleShot(0, [&] {
         if (QWidget* box = QApplication::activeModalWidget()) {
             caption = box->windowTitle();
-            if (auto* mb = qobject_cast<QMessageBox*>(box)) text = mb->text();
+            if (auto* mb = qobject_cast<QMessageBox*>(box)) {
+                text = mb->text();
+                button = mb->button(QMessageBox::Ok)->text();
+            }
             box->close();
         }
     });
     Application::Instance().ShowErrorText("Cannot open " + kNoFile);
     EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
     EXPECT_EQ(text, QString::fromUtf8("Cannot open 文件."));
+    EXPECT_EQ(button, QString::fromUtf8("确定"));
     EXPECT_FALSE(Application::Instance().BoxOpen());
 }
 
