@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 
@@ -23,6 +24,19 @@ QString FromCp936(const std::string& s) {
 // focus passes from one of our windows to another (a dialog opening or
 // closing): deactivation waits this long before it counts.
 constexpr int kDeactivateDelayMs = 100;
+
+// The box's one button as a Chinese desktop names it, and a window of ours
+// kept above the others (the splash while the program starts), which would
+// hide a box opened under it, makes the box stay above too.
+void PrepareBox(QMessageBox& box) {
+    box.button(QMessageBox::Ok)->setText(QString::fromUtf8("确定"));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != &box && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -143,6 +157,7 @@ void Application::ShowErrorText(const std::string& cp936) {
         QWidget* dialog = QApplication::activeModalWidget();
         QMessageBox box(QMessageBox::Critical, FromCp936(title_), ErrorBoxText(cp936),
                         QMessageBox::Ok, dialog);
+        PrepareBox(box);
         if (dialog && dialog->screen()) {
             // The box gets the frame the dialog has; a window not yet shown
             // is placed by its inside.
@@ -183,6 +198,7 @@ void Application::MessageBox(const std::string& text, const std::string& caption
     } else {
         QMessageBox box(QMessageBox::NoIcon, FromCp936(shownCaption), FromCp936(text),
                         QMessageBox::Ok);
+        PrepareBox(box);
         box.exec();
     }
     --boxDepth_;

@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -65,19 +67,48 @@ TEST(ErrorGuard, BoxTextIsUtf8EndedWithAPeriod) {
 
 TEST(ErrorGuard, RealBoxShowsTheTextUnderTheTitle) {
     Application::Instance().SetTitle(kTitle);
-    QString caption, text;
+    QString caption, text, button;
     // The box is modal: read it and close it from inside its own loop.
     QTimer::singleShot(0, [&] {
         if (QWidget* box = QApplication::activeModalWidget()) {
             caption = box->windowTitle();
-            if (auto* mb = qobject_cast<QMessageBox*>(box)) text = mb->text();
+            if (auto* mb = qobject_cast<QMessageBox*>(box)) {
+                text = mb->text();
+                button = mb->button(QMessageBox::Ok)->text();
+            }
             box->close();
         }
     });
     Application::Instance().ShowErrorText("Cannot open " + kNoFile);
     EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
     EXPECT_EQ(text, QString::fromUtf8("Cannot open 文件."));
+    EXPECT_EQ(button, QString::fromUtf8("确定"));
     EXPECT_FALSE(Application::Instance().BoxOpen());
+}
+
+TEST(ErrorGuard, BoxesStayAboveAWindowKeptOnTop) {
+    // A splash kept above everything must not hide a box opened under it;
+    // without one the box is an ordinary window.
+    Application& app = Application::Instance();
+    const std::function<void()> open[] = {[&] { app.ShowErrorText("x"); },
+                                          [&] { app.MessageBox("x"); }};
+    for (bool splash : {true, false}) {
+        QWidget staying(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+        if (splash) staying.show();
+        for (size_t i = 0; i < std::size(open); ++i) {
+            bool shown = false, onTop = false;
+            QTimer::singleShot(0, [&] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    shown = true;
+                    onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                    box->close();
+                }
+            });
+            open[i]();
+            EXPECT_TRUE(shown) << i;
+            EXPECT_EQ(onTop, splash) << "box " << i << (splash ? " over a splash" : "");
+        }
+    }
 }
 
 TEST(ErrorGuard, BoxesArePlacedClearOfWhatTheyMustNotCover) {
