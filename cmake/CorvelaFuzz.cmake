@@ -16,11 +16,9 @@ if(CORVELA_FUZZ)
     message(FATAL_ERROR "CORVELA_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
   # Everything instrumented for coverage and checked; only the fuzz
-  # programs get libFuzzer's main.
-  # UndefinedBehaviorSanitizer's findings stay recoverable so that a fault
-  # mended elsewhere can be suppressed while fuzzing goes on; scripts/fuzz.sh
-  # halts on every other one.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # programs get libFuzzer's main. Every finding stops the run.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   add_custom_target(fuzz_all)
 endif()

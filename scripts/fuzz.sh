@@ -28,9 +28,8 @@ targets=(
   "layouttext skyview/core  8192"
   "scenefiles skyview/core  30000"
   "programme  skyview/core  100000"
+  "helpfile   skyview/core  16384"
 )
-# The help file's target joins the list once its reader exists:
-#   "helpfile   skyview/core  16384"
 
 wanted=("$@")
 if [ ${#wanted[@]} -eq 0 ]; then
@@ -59,7 +58,7 @@ export CORVELA_RUN_DIR=$top/build/run
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$top/scripts/fuzz-ubsan.supp
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 run_one() {
   local name=$1 module=$2 maxlen=$3

@@ -56,6 +56,10 @@ std::string ListIndexOutOfBounds(int64_t index) {
     return Gb("列表索引越界（") + std::to_string(index) + Gb("）。");
 }
 
+std::string InvalidTreeLevel(int64_t level, std::string_view text) {
+    return Gb("项目") + Quoted(text) + Gb("的级别（") + std::to_string(level) + Gb("）无效。");
+}
+
 std::string DamagedFile(const std::filesystem::path& file, std::string_view reason) {
     return AboutFile("文件", file, "已损坏：") + std::string(reason) + Gb("。");
 }

@@ -27,6 +27,8 @@ std::string WriteError(const std::filesystem::path& file); // 写入文件“…
 std::string InvalidInteger(std::string_view cp936Text); // “…”不是有效的整数值。
 std::string InvalidFloat(std::string_view cp936Text);   // “…”不是有效的浮点数值。
 std::string ListIndexOutOfBounds(int64_t index);        // 列表索引越界（n）。
+// A tree item more than one level below the one before it.
+std::string InvalidTreeLevel(int64_t level, std::string_view cp936Text); // 项目“…”的级别（n）无效。
 
 // Damage of a file, with a reason: 文件“…”已损坏：reason。
 std::string DamagedFile(const std::filesystem::path& file, std::string_view cp936Reason);

@@ -72,7 +72,7 @@ std::string PrivateTempFolder() {
 }
 
 std::vector<uint8_t> ReadOwnFile(const std::filesystem::path& file) {
-    auto cannotOpen = [&] { return EInOutError("Cannot open file \"" + file.string() + "\""); };
+    auto cannotOpen = [&] { return EInOutError(msg::CannotOpenFile(file)); };
     // Non-blocking, so that a pipe planted under the name cannot stall the open.
     int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw cannotOpen();
@@ -92,7 +92,7 @@ std::vector<uint8_t> ReadOwnFile(const std::filesystem::path& file) {
         out.insert(out.end(), buf, buf + n);
     }
     close(fd);
-    if (failed) throw EInOutError("I/O error reading \"" + file.string() + "\"");
+    if (failed) throw EInOutError(msg::ReadError(file));
     return out;
 }
 

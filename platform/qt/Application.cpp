@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 
@@ -24,15 +25,17 @@ QString FromCp936(const std::string& s) {
 // closing): deactivation waits this long before it counts.
 constexpr int kDeactivateDelayMs = 100;
 
-// A box is the user's only way on: one of our windows kept above the others
-// (the start-up splash) must not hide it.
-void KeepAboveOurOwn(QMessageBox& box) {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    if (std::any_of(windows.begin(), windows.end(), [&](const QWidget* w) {
-            return w != &box && w->isVisible() &&
-                   w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        }))
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+// The box's one button as a Chinese desktop names it, and a window of ours
+// kept above the others (the splash while the program starts), which would
+// hide a box opened under it, makes the box stay above too.
+void PrepareBox(QMessageBox& box) {
+    box.button(QMessageBox::Ok)->setText(QString::fromUtf8("确定"));
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != &box && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -154,6 +157,7 @@ void Application::ShowErrorText(const std::string& cp936) {
         QWidget* dialog = QApplication::activeModalWidget();
         QMessageBox box(QMessageBox::Critical, FromCp936(title_), ErrorBoxText(cp936),
                         QMessageBox::Ok, dialog);
+        PrepareBox(box);
         if (dialog && dialog->screen()) {
             // The box gets the frame the dialog has; a window not yet shown
             // is placed by its inside.
@@ -162,7 +166,6 @@ void Application::ShowErrorText(const std::string& cp936) {
             box.move(PlaceClearOf(frame, size, dialog->screen()->availableGeometry()) +
                      (inside.topLeft() - frame.topLeft()));
         }
-        KeepAboveOurOwn(box);
         box.exec();
     }
     --boxDepth_;
@@ -195,7 +198,7 @@ void Application::MessageBox(const std::string& text, const std::string& caption
     } else {
         QMessageBox box(QMessageBox::NoIcon, FromCp936(shownCaption), FromCp936(text),
                         QMessageBox::Ok);
-        KeepAboveOurOwn(box);
+        PrepareBox(box);
         box.exec();
     }
     --boxDepth_;

@@ -1,5 +1,6 @@
 #include "HelpText.h"
 
+#include "PlatformText.h"
 #include "TextCodec.h"
 
 #include <cctype>
@@ -97,9 +98,7 @@ std::vector<TContentsNode> ReadContents(std::string_view contents, std::string* 
                 while (nodes[a].Level > level) a = nodes[a].Parent;
                 node.Parent = nodes[a].Parent;
             } else {
-                if (error)
-                    *error = "Invalid level (" + std::to_string(level) + ") for item \"" +
-                             node.Text + "\"";
+                if (error) *error = rtl::msg::InvalidTreeLevel(level, node.Text);
                 return nodes;
             }
         }

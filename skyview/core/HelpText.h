@@ -42,7 +42,8 @@ struct TContentsNode {
 // at the top; then a line at the level of the node before is its sibling,
 // one deeper its child, a smaller level the sibling of the ancestor at that
 // level. A line deeper than that ends the tree: the nodes before it are
-// returned and *error says which level and text were refused.
+// returned and *error is the platform's message (CP936) naming the level
+// and the text.
 std::vector<TContentsNode> ReadContents(std::string_view contents, std::string* error);
 
 // What section K shows: its heading text trimmed at both ends, then each of

@@ -130,6 +130,9 @@ void TFormSky::ComposeSky() {
 void TFormSky::RecordPanel(TDrawList& L) {
     L.Clear(DXImageList.Generation());
     const TSectionRecord& P = SceneSections[2];
+    // Without a layout (its text and the record files of an earlier start
+    // both missing) the panel has no place: none of it is drawn.
+    if (P.Scene == 0) return;
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "Panel"))
         L.Picture(*pic, P.X, P.Y, 0);
     RecordStoryPanel(L);
@@ -187,6 +190,7 @@ void TFormSky::DrawStoryPanel() {
 void TFormSky::RecordStoryPanel(TDrawList& L) {
     const TSectionRecord& P = SceneSections[2];
     const TSectionRecord& Q = SceneSections[1];
+    if (P.Scene == 0) return; // no layout
     const TButtonRecord& B3 = RoleButtonRecord(3);
     const int px = LayoutPos(int64_t{P.X} + B3.X), py = LayoutPos(int64_t{P.Y} + B3.Y);
     if (const TPictureCollectionItem* pic = FindPicture(DXImageList, "StoryBack"))

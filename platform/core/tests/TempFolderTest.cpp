@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "PlatformText.h"
 #include "RunTime.h"
 #include "TestFolder.h"
 #include "TextCodec.h"
@@ -101,7 +102,8 @@ TEST_F(TempFolder, ReadOwnFileTakesOnlyThisUsersRegularFiles) {
     EXPECT_EQ(rtl::ReadOwnFile(own), (std::vector<uint8_t>{'a', '\r', '\n', 0xB0, 0xEF}));
 
     // A link is refused even when it leads to a file of ours; so are a pipe
-    // (without waiting for a writer), a folder and a missing name.
+    // (without waiting for a writer), a folder and a missing name, each
+    // with the platform's message naming it.
     fs::create_symlink(own, base_ / "link.txt");
     ASSERT_EQ(mkfifo((base_ / "pipe.txt").c_str(), 0600), 0);
     fs::create_directory(base_ / "folder.txt");
@@ -110,7 +112,7 @@ TEST_F(TempFolder, ReadOwnFileTakesOnlyThisUsersRegularFiles) {
             rtl::ReadOwnFile(base_ / name);
             ADD_FAILURE() << name << " was read";
         } catch (const EInOutError& e) {
-            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+            EXPECT_EQ(e.what(), rtl::msg::CannotOpenFile(base_ / name)) << name;
         }
     }
 

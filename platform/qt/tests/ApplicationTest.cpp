@@ -7,9 +7,10 @@
 #include <QDialog>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
-#include <optional>
 
 using namespace plat;
 using plat::test::ErrorBoxCapture;
@@ -66,19 +67,48 @@ TEST(ErrorGuard, BoxTextIsUtf8EndedWithAPeriod) {
 
 TEST(ErrorGuard, RealBoxShowsTheTextUnderTheTitle) {
     Application::Instance().SetTitle(kTitle);
-    QString caption, text;
+    QString caption, text, button;
     // The box is modal: read it and close it from inside its own loop.
     QTimer::singleShot(0, [&] {
         if (QWidget* box = QApplication::activeModalWidget()) {
             caption = box->windowTitle();
-            if (auto* mb = qobject_cast<QMessageBox*>(box)) text = mb->text();
+            if (auto* mb = qobject_cast<QMessageBox*>(box)) {
+                text = mb->text();
+                button = mb->button(QMessageBox::Ok)->text();
+            }
             box->close();
         }
     });
     Application::Instance().ShowErrorText("Cannot open " + kNoFile);
     EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
     EXPECT_EQ(text, QString::fromUtf8("Cannot open 文件."));
+    EXPECT_EQ(button, QString::fromUtf8("确定"));
     EXPECT_FALSE(Application::Instance().BoxOpen());
+}
+
+TEST(ErrorGuard, BoxesStayAboveAWindowKeptOnTop) {
+    // A splash kept above everything must not hide a box opened under it;
+    // without one the box is an ordinary window.
+    Application& app = Application::Instance();
+    const std::function<void()> open[] = {[&] { app.ShowErrorText("x"); },
+                                          [&] { app.MessageBox("x"); }};
+    for (bool splash : {true, false}) {
+        QWidget staying(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+        if (splash) staying.show();
+        for (size_t i = 0; i < std::size(open); ++i) {
+            bool shown = false, onTop = false;
+            QTimer::singleShot(0, [&] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    shown = true;
+                    onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                    box->close();
+                }
+            });
+            open[i]();
+            EXPECT_TRUE(shown) << i;
+            EXPECT_EQ(onTop, splash) << "box " << i << (splash ? " over a splash" : "");
+        }
+    }
 }
 
 TEST(ErrorGuard, BoxesArePlacedClearOfWhatTheyMustNotCover) {
@@ -253,41 +283,6 @@ TEST(MessageBoxes, TextAndCaptionAsCp936AndNoTicksBehind) {
     app.MessageBox(kNoFile);
     EXPECT_EQ(caption, QString::fromUtf8("天文节目"));
     EXPECT_EQ(text, QString::fromUtf8("文件"));
-}
-
-// A splash kept above every window hid the box that asked the user to go
-// on; a box comes above it, and only then above other programs too.
-TEST(MessageBoxes, BoxesComeAboveOurWindowsKeptOnTop) {
-    Application& app = Application::Instance();
-    QWidget splash(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
-    splash.resize(200, 100);
-    struct Case {
-        const char* name;
-        bool splashShown;
-        bool error;
-    } cases[] = {
-        {"message over the splash", true, false},
-        {"error over the splash", true, true},
-        {"message alone", false, false},
-        {"error alone", false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        splash.setVisible(c.splashShown);
-        std::optional<bool> above;
-        QTimer::singleShot(0, [&] {
-            if (QWidget* box = QApplication::activeModalWidget()) {
-                above = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-                box->close();
-            }
-        });
-        if (c.error)
-            app.ShowErrorText(kNoFile);
-        else
-            app.MessageBox(kNoFile);
-        ASSERT_TRUE(above.has_value());
-        EXPECT_EQ(*above, c.splashShown);
-    }
 }
 
 TEST(Fonts, FormFontNamesFindTheirStandInFaces) {

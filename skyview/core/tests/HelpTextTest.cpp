@@ -1,6 +1,7 @@
 // The manual's format without a window: headings cut to whole characters,
 // the contents file, the level rules of the tree and a section's lines.
 #include "HelpText.h"
+#include "PlatformText.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -68,7 +69,7 @@ TEST(HelpText, TreeFollowsTheLevelRules) {
     // More than one level deeper: the tree ends there, with what came before.
     EXPECT_EQ(Tree("a\r\n b\r\n   c\r\nd\r\n", &error),
               (std::vector<Node>{{-1, 0, "a"}, {0, 1, "b"}}));
-    EXPECT_EQ(error, "Invalid level (3) for item \"c\"");
+    EXPECT_EQ(error, rtl::msg::Gb("项目“c”的级别（3）无效。"));
     EXPECT_TRUE(Tree("", &error).empty());
     EXPECT_EQ(error, "");
 }

@@ -67,6 +67,18 @@ TEST_F(DamagedInstall, EachMissingOrDamagedFileIsReportedOnce) {
          "找不到文件“资源文件/界面描述2.txt”。",
          // The record files of the earlier start still serve.
          [&] { EXPECT_EQ(SceneSections[2].Y, 432); }},
+        {"no layout at all, as on a first start",
+         [] {
+             fs::remove("资源文件/界面描述2.txt");
+             for (const char* f : {"Scene.dat", "Section.dat", "Active.dat"}) fs::remove(f);
+         },
+         "找不到文件“资源文件/界面描述2.txt”。",
+         // The sky alone: no panel piled up at the top left.
+         [&] {
+             EXPECT_GT(Sky().StarCount, 0);
+             for (int y = 0; y < 600; ++y)
+                 ASSERT_FALSE(Form().PanelLayer.CoversRow(y)) << "row " << y;
+         }},
         {"no StarData.dat", [] { fs::remove("StarData.dat"); }, "找不到文件“StarData.dat”。",
          [&] { EXPECT_EQ(Sky().StarCount, 0); }},
     };

@@ -206,7 +206,7 @@ TEST_F(HelpViewer, StartUpErrorsAreReportedAndTheViewerStillWorks) {
     WriteHelp({"LIST   one", "text one", "LIST      four blanks", "LIST   three"});
     {
         auto f = Make();
-        EXPECT_NE(ErrorText().find("Invalid level (3) for item \"four blanks\""), std::string::npos)
+        EXPECT_NE(ErrorText().find("项目“four blanks”的级别（3）无效。"), std::string::npos)
             << ErrorText();
         EXPECT_EQ(Nodes(*f), (std::vector<std::string>{"one"}));
         Open(*f, [&] {

@@ -38,7 +38,7 @@ TEST(HelpPack, RefusesWhatTheViewerWouldShowWrong) {
         {"empty heading", "LIST   a\nLIST   \t \nLIST    c\n", "line 2: heading has no text"},
         {"heading of 101 bytes", "LIST   a\nLIST    " + hundred + "\n",
          "line 2: heading text is longer"},
-        {"two levels down at once", "LIST   a\nLIST     b\n", "Invalid level (2)"},
+        {"two levels down at once", "LIST   a\nLIST     b\n", "级别（2）无效"},
         {"one level only", "LIST   a\nLIST   b\n", "only one level"},
         {"no heading at all", "", "no heading"},
     };

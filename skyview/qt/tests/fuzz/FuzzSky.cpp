@@ -149,6 +149,10 @@ void Setup() {
     fs::create_directory("天文节目");
     fs::create_directory("config");
     setenv("XDG_CONFIG_HOME", (world->Folder / "config").c_str(), 1);
+    // The private temporary folder (the help contents) inside it too.
+    fs::create_directory("runtime");
+    fs::permissions("runtime", fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", (world->Folder / "runtime").c_str(), 1);
     for (const char* name : kBundled) {
         world->Files[name] = ReadFile(run / name);
         Restore(name);

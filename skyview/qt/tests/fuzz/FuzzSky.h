@@ -24,7 +24,8 @@ namespace fuzz {
 // Once per process, before anything else here: a headless Qt, a private
 // working folder made current with a copy of the bundled files (from
 // CORVELA_RUN_DIR, else the build's run folder beside the program), the
-// settings store inside it, and the bundled picture collections decoded.
+// settings store and the private temporary folder inside it, and the
+// bundled picture collections decoded.
 void Setup();
 
 // A file of the working folder (UTF-8 name, "资源文件/界面描述2.txt") set
