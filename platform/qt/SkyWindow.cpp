@@ -92,6 +92,9 @@ void SkyWindow::SetFullScreen(bool on) {
     if (on) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // Without a window manager nobody acts on the state: take the
+        // screen ourselves.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
         setWindowState(windowState() | Qt::WindowFullScreen);
     } else {
         setWindowState(windowState() & ~Qt::WindowFullScreen);

@@ -134,3 +134,19 @@ TEST(XvfbSmoke, ChineseTextInTheRealWindow) {
 
     std::printf("screenshot: %s (window at %d,%d)\n", path.c_str(), origin.x(), origin.y());
 }
+
+// Under X without a window manager nobody acts on the full-screen state:
+// the window stayed 800 x 600 while the option asked for the whole screen.
+TEST(XvfbSmoke, FullScreenTakesTheScreenWithoutAWindowManager) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    SkyWindow w;
+    w.SetFullScreen(true);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    plat::test::Pump(200);
+    EXPECT_EQ(w.frameGeometry(), screen);
+    const QRect view = w.ViewRect();
+    EXPECT_EQ(view.center(), QRect(QPoint(0, 0), screen.size()).center());
+    EXPECT_TRUE(view.width() == screen.width() || view.height() == screen.height());
+}

@@ -3,9 +3,9 @@
 // the start-up, from the units' start to the first frame shown: at most 1 s.
 //
 // The idle tick, the busiest tick, presenting a frame and the start-up also
-// print, as "main_ms", the CPU time the same benchmark took on this machine
-// before the panel was kept between frames (main at 7f79dbd, side by side in
-// one run): what they are compared with.
+// print, as "before_ms", the CPU time the same benchmark took on the
+// development machine before the panel was kept between frames (ccdb20d,
+// side by side in one run, pinned to two cores): what they are compared with.
 #include "../../core/tests/SkyDrawFixture.h"
 
 #include "Application.h"
@@ -37,10 +37,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // CPU milliseconds of the code before (medians, same machine and run).
-constexpr double kBeforeStartUpMs = 0;
-constexpr double kBeforeIdleTickMs = 0;
-constexpr double kBeforeBusiestTickMs = 0;
-constexpr double kBeforePresentMs = 0;
+constexpr double kBeforeStartUpMs = 72.0;
+constexpr double kBeforeIdleTickMs = 0.625;
+constexpr double kBeforeBusiestTickMs = 1.39;
+constexpr double kBeforePresentMs = 0.105;
 
 void EnsureApplication() {
     if (QCoreApplication::instance()) return;
@@ -100,7 +100,7 @@ void ShutDown() {
 
 // The figure of the code before, beside this one.
 void Before(benchmark::State& state, double ms) {
-    state.counters["main_ms"] = ms;
+    state.counters["before_ms"] = ms;
 }
 
 void BM_SkyViewStartUpToFirstFrame(benchmark::State& state) {
