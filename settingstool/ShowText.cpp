@@ -60,8 +60,7 @@ TFormShowText::TFormShowText(QWidget* parent) : QDialog(parent) {
     column->addWidget(Memo1, 1);
     column->addWidget(Panel1);
 
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { dlg::Handle([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, dlg::Bind(this, &TFormShowText::Button1Click));
 }
 
 void TFormShowText::Button1Click() {

@@ -141,10 +141,7 @@ TFormCityTool::TFormCityTool(QWidget* parent) : QDialog(parent) {
 }
 
 void TFormCityTool::showEvent(QShowEvent* e) {
-    if (!e->spontaneous()) {
-        dlg::CentreOnScreen(this);
-        dlg::Handle([this] { FormShow(); });
-    }
+    dlg::FormShown(this, e, [this] { FormShow(); });
     QDialog::showEvent(e);
 }
 

@@ -30,14 +30,13 @@ TFormOutSet::TFormOutSet(QWidget* parent) : QMainWindow(parent) {
     N1 = menuBar()->addAction(QStringLiteral("快捷键设置"));
     N2 = menuBar()->addAction(QStringLiteral("城市信息维护"));
     Readme1 = menuBar()->addAction(QStringLiteral("Readme"));
-    connect(N1, &QAction::triggered, this, [this] { dlg::Handle([this] { N1Click(); }); });
-    connect(N2, &QAction::triggered, this, [this] { dlg::Handle([this] { N2Click(); }); });
-    connect(Readme1, &QAction::triggered, this,
-            [this] { dlg::Handle([this] { Readme1Click(); }); });
+    connect(N1, &QAction::triggered, this, dlg::Bind(this, &TFormOutSet::N1Click));
+    connect(N2, &QAction::triggered, this, dlg::Bind(this, &TFormOutSet::N2Click));
+    connect(Readme1, &QAction::triggered, this, dlg::Bind(this, &TFormOutSet::Readme1Click));
 }
 
 void TFormOutSet::showEvent(QShowEvent* e) {
-    if (!e->spontaneous()) dlg::CentreOnScreen(this);
+    dlg::FormShown(this, e);
     QMainWindow::showEvent(e);
 }
 

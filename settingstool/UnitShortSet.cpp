@@ -57,10 +57,7 @@ TFormShortSet::TFormShortSet(QWidget* parent) : QDialog(parent) {
 }
 
 void TFormShortSet::showEvent(QShowEvent* e) {
-    if (!e->spontaneous()) {
-        dlg::CentreOnScreen(this);
-        dlg::Handle([this] { FormShow(); });
-    }
+    dlg::FormShown(this, e, [this] { FormShow(); });
     QDialog::showEvent(e);
 }
 

@@ -198,6 +198,12 @@ void CentreOnScreen(QWidget* w) {
     w->move(area.center() - frame.center() + w->pos());
 }
 
+void FormShown(QWidget* form, const QShowEvent* e, const std::function<void()>& onShow) {
+    if (e->spontaneous()) return;
+    CentreOnScreen(form);
+    if (onShow) Handle(onShow);
+}
+
 int AddSorted(QListWidget* list, const std::string& cp936) {
     int pos = SortedPosition(list->count(), cp936, [list](int i) { return ItemText(list, i); });
     auto* item = new QListWidgetItem(Qs(cp936));

@@ -8,6 +8,7 @@
 #include "RunTime.h"
 
 #include <QPointer>
+#include <QShowEvent>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -140,5 +141,10 @@ template <class F> bool Handle(F&& f) {
 template <class Form> auto Bind(Form* form, void (Form::*handler)()) {
     return [form, handler] { Handle([form, handler] { (form->*handler)(); }); };
 }
+
+// A form's part of its showEvent: when the program shows it (not when the
+// window system shows it again) it is centred on its screen, then onShow,
+// when given, runs under Handle.
+void FormShown(QWidget* form, const QShowEvent* e, const std::function<void()>& onShow = {});
 
 } // namespace dlg

@@ -76,8 +76,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     Button1 = new QPushButton(QStringLiteral("关闭"), this);
     Button1->setGeometry(344, 240, 75, 25);
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { dlg::Handle([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, dlg::Bind(this, &TFormAbout::Button1Click));
 }
 
 void TFormAbout::Button1Click() {
@@ -89,10 +88,7 @@ void TFormAbout::Execute() {
 }
 
 void TFormAbout::showEvent(QShowEvent* e) {
-    if (!e->spontaneous()) {
-        dlg::CentreOnScreen(this);
-        Button1->setFocus();
-    }
+    dlg::FormShown(this, e, [this] { Button1->setFocus(); });
     QDialog::showEvent(e);
 }
 

@@ -264,21 +264,20 @@ TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent) {
     Button2->setGeometry(368, 290, 75, 25);
     Button2->setAutoDefault(false);
 
-    auto on = [this](auto handler) {
-        return [this, handler] { dlg::Handle([this, handler] { (this->*handler)(); }); };
-    };
     connect(DateTimePicker1, &QDateEdit::dateChanged, this,
-            on(&TFormConfig::DateTimePicker1Change));
-    connect(Button3, &QPushButton::clicked, this, on(&TFormConfig::Button3Click));
-    connect(ComboBoxCountry, &QComboBox::activated, this, on(&TFormConfig::ComboBoxCountryChange));
-    connect(ComboBoxCity, &QComboBox::activated, this, on(&TFormConfig::ComboBoxCityChange));
+            dlg::Bind(this, &TFormConfig::DateTimePicker1Change));
+    connect(Button3, &QPushButton::clicked, this, dlg::Bind(this, &TFormConfig::Button3Click));
+    connect(ComboBoxCountry, &QComboBox::activated, this,
+            dlg::Bind(this, &TFormConfig::ComboBoxCountryChange));
+    connect(ComboBoxCity, &QComboBox::activated, this,
+            dlg::Bind(this, &TFormConfig::ComboBoxCityChange));
     for (QRadioButton* r : {RadioButtonNorth, RadioButtonSouth, RadioButtonEast, RadioButtonWest})
-        connect(r, &QRadioButton::toggled, this, on(&TFormConfig::EditLatChange));
+        connect(r, &QRadioButton::toggled, this, dlg::Bind(this, &TFormConfig::EditLatChange));
     for (QLineEdit* e : {EditLong, EditLat, EditTimeZone})
-        connect(e, &QLineEdit::textChanged, this, on(&TFormConfig::EditLatChange));
-    connect(Button4, &QPushButton::clicked, this, on(&TFormConfig::Button4Click));
-    connect(Button1, &QPushButton::clicked, this, on(&TFormConfig::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, on(&TFormConfig::Button2Click));
+        connect(e, &QLineEdit::textChanged, this, dlg::Bind(this, &TFormConfig::EditLatChange));
+    connect(Button4, &QPushButton::clicked, this, dlg::Bind(this, &TFormConfig::Button4Click));
+    connect(Button1, &QPushButton::clicked, this, dlg::Bind(this, &TFormConfig::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, dlg::Bind(this, &TFormConfig::Button2Click));
 }
 
 bool TFormConfig::Execute() {
@@ -286,10 +285,7 @@ bool TFormConfig::Execute() {
 }
 
 void TFormConfig::showEvent(QShowEvent* e) {
-    if (!e->spontaneous()) {
-        dlg::CentreOnScreen(this);
-        dlg::Handle([this] { FormShow(); });
-    }
+    dlg::FormShown(this, e, [this] { FormShow(); });
     QDialog::showEvent(e);
 }
 

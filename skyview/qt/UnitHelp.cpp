@@ -168,10 +168,7 @@ void TFormHelp::Execute() {
 }
 
 void TFormHelp::showEvent(QShowEvent* e) {
-    if (!e->spontaneous()) {
-        dlg::CentreOnScreen(this);
-        dlg::Handle([this] { FormShow(); });
-    }
+    dlg::FormShown(this, e, [this] { FormShow(); });
     QDialog::showEvent(e);
 }
 

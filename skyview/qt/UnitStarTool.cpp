@@ -212,16 +212,13 @@ TFormStarTool::TFormStarTool(QWidget* parent) : QDialog(parent) {
     Button6->setAutoDefault(false);
 
     connect(ListBox1, &QListWidget::itemSelectionChanged, this,
-            [this] { dlg::Handle([this] { ListBox1Click(); }); });
+            dlg::Bind(this, &TFormStarTool::ListBox1Click));
     connect(ListViewConst->header(), &QHeaderView::sectionClicked, this,
             [this](int c) { dlg::Handle([this, c] { ListViewConstColumnClick(c); }); });
     ListViewConst->viewport()->installEventFilter(this);
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { dlg::Handle([this] { Button1Click(); }); });
-    connect(Button6, &QPushButton::clicked, this,
-            [this] { dlg::Handle([this] { Button6Click(); }); });
-    connect(Button2, &QPushButton::clicked, this,
-            [this] { dlg::Handle([this] { Button2Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, dlg::Bind(this, &TFormStarTool::Button1Click));
+    connect(Button6, &QPushButton::clicked, this, dlg::Bind(this, &TFormStarTool::Button6Click));
+    connect(Button2, &QPushButton::clicked, this, dlg::Bind(this, &TFormStarTool::Button2Click));
     connect(RadioButtonTime, &QRadioButton::toggled, this, [this](bool on) {
         if (on) dlg::Handle([this] { RadioButtonTimeClick(); });
     });
@@ -229,7 +226,7 @@ TFormStarTool::TFormStarTool(QWidget* parent) : QDialog(parent) {
         if (on) dlg::Handle([this] { RadioButtonMoveClick(); });
     });
     connect(CheckBoxLock, &QCheckBox::toggled, this,
-            [this] { dlg::Handle([this] { CheckBoxLockClick(); }); });
+            dlg::Bind(this, &TFormStarTool::CheckBoxLockClick));
 
     FormCreate();
 }
@@ -243,10 +240,7 @@ bool TFormStarTool::Execute() {
 }
 
 void TFormStarTool::showEvent(QShowEvent* e) {
-    if (!e->spontaneous()) {
-        dlg::CentreOnScreen(this);
-        dlg::Handle([this] { FormShow(); });
-    }
+    dlg::FormShown(this, e, [this] { FormShow(); });
     QDialog::showEvent(e);
 }
 
