@@ -435,9 +435,12 @@ void AddTimeStep(int32_t& Year, int32_t& Month, int32_t& Day, int32_t& Hour, int
     Minute = static_cast<int32_t>(minute);
 }
 
-void RestoreUserTimeZone() {
+void LeaveProgrammeTimeZone() {
     if (!userZoneHeld) return;
-    SkyModel->TimeZone = userZone;
+    // The place stays where the programme left it, and so does its zone
+    // when that place is a city of the list.
+    TCorvela& m = *SkyModel;
+    m.TimeZone = m.City >= 1 && m.City <= CityCount ? Cities[m.City].TimeZone : userZone;
     userZoneHeld = false;
 }
 

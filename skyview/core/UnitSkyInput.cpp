@@ -359,7 +359,7 @@ void TFormSky::ResetViewOptions(int32_t NewToolMode) {
     StepMarkCount = 0;
     StepLineCount = 0;
     StepLabelCount = 0;
-    RestoreUserTimeZone();
+    LeaveProgrammeTimeZone();
 
     const int32_t flags[4] = {SelConstFlags.ShowName, SelConstFlags.ShowLines,
                               SelConstFlags.ShowBayer, SelConstFlags.ShowBoundary};

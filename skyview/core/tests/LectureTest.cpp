@@ -656,12 +656,24 @@ TEST_F(Player, AStepAtAListedCityTellsItsClockTimeInThatCitysZone) {
     Lecture->NextStep();
     EXPECT_EQ(m.TimeZone, 8);
 
-    // Leaving the programme gives the user's zone back, once.
-    RestoreUserTimeZone();
+    // Leaving the programme at a typed place gives the user's zone back,
+    // once.
+    LeaveProgrammeTimeZone();
     EXPECT_EQ(m.TimeZone, 0);
     m.TimeZone = 3;
-    RestoreUserTimeZone();
+    LeaveProgrammeTimeZone();
     EXPECT_EQ(m.TimeZone, 3);
+
+    // Left at a listed city, the place keeps that city's zone; a city number
+    // past the list is a typed place.
+    for (Expect e : {Expect{4, -5}, Expect{5, 3}}) {
+        SCOPED_TRACE(e.step);
+        Lecture->CurrentStep = 0;
+        Lecture->Seek(e.step);
+        LeaveProgrammeTimeZone();
+        EXPECT_EQ(m.TimeZone, e.zone);
+        m.TimeZone = 3;
+    }
     CityCount = savedCount;
 }
 

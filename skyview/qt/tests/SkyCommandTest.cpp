@@ -3,9 +3,13 @@
 #include "SkyFormFixture.h"
 
 #include "Cursors.h"
+#include "DialogTestSupport.h"
 #include "RecordIO.h"
+#include "UnitConfig.h"
 #include "UnitString.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -505,10 +509,76 @@ TEST_F(SkyCommandTest, StarToolResultsSwitchTheMode) {
     Form().DoCommand(cmdStarTool);
     EXPECT_EQ(Form().ToolMode, 1);
 
-    // The programme's clock times were Beijing's; leaving it for time flow
-    // gives the user's zone back.
+    // The programme's clock times were Beijing's, and it leaves the place
+    // there: leaving it for time flow keeps Beijing's zone.
     EXPECT_EQ(Sky().TimeZone, 8);
+    EXPECT_EQ(Sky().City, 5);
     dialogs.Choice = {3, "", 0};
     Form().DoCommand(cmdStarTool);
-    EXPECT_EQ(Sky().TimeZone, -3);
+    EXPECT_EQ(Sky().TimeZone, 8);
+}
+
+// However a programme is left, the zone is the one of the place it left
+// shown: the sky, the status line and the settings dialog agree, and the
+// dialog confirmed without a change moves nothing.
+TEST_F(SkyCommandTest, AfterABundledProgrammeTheZoneBelongsToThePlaceShown) {
+    fs::copy(fs::path(std::getenv("CORVELA_RUN_DIR")) / "天文节目", "天文节目");
+    FakeDialogs dialogs;
+    SkyDialogs = &dialogs;
+    TFormConfig config;
+    TStatusRecord& s = StatusStack[0];
+    TCorvela& m = Sky();
+
+    struct Way {
+        const char* what;
+        bool toTheEnd;
+        int32_t leaveFor; // star tool result
+    };
+    for (Way w : {Way{"five steps, then time flow", false, 3},
+                  Way{"played to its end, then time flow", true, 3},
+                  Way{"five steps, then finding the Moon", false, 2}}) {
+        SCOPED_TRACE(w.what);
+        m.City = 0; // a first start's typed place and zone
+        m.TimeZone = 0;
+        dialogs.Choice = {1, dlgtest::Gb("月相变化.shw"), 0};
+        Form().DoCommand(cmdStarTool);
+        ASSERT_GT(Lecture->StepCount, 5);
+        if (w.toTheEnd) {
+            Form().DoCommand(cmdPlay);
+            for (int tick = 0; s.Active && tick < 100000; ++tick) Form().TickCommands();
+            ASSERT_FALSE(s.Active);
+            EXPECT_EQ(Lecture->CurrentStep, Lecture->StepCount);
+        } else {
+            for (int i = 0; i < 5; ++i) {
+                Form().DoCommand(cmdStepForward);
+                Form().TickCommands();
+            }
+            EXPECT_EQ(Lecture->CurrentStep, 5);
+        }
+        dialogs.Choice = {w.leaveFor, "", 102};
+        Form().DoCommand(cmdStarTool);
+        Form().TickCommands();
+
+        ASSERT_GE(m.City, 1);
+        ASSERT_LE(m.City, CityCount);
+        const TCityRecord& city = Cities[m.City];
+        EXPECT_EQ(m.TimeZone, city.TimeZone);
+        std::string status;
+        Form().BuildStatusText(status);
+        EXPECT_NE(status.find(city.City.str() + GetResStr(19)), std::string::npos)
+            << rtl::Cp936ToUtf8(status);
+
+        const double day = m.DayNumber;
+        const double azimuth = m.ViewAzimuth, altitude = m.ViewAltitude;
+        config.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(config.EditTimeZone->text().toInt(), std::abs(city.TimeZone));
+        dlgtest::Click(config.Button1);
+        EXPECT_FALSE(config.isVisible());
+        m.Update();
+        EXPECT_EQ(m.TimeZone, city.TimeZone);
+        EXPECT_DOUBLE_EQ(m.DayNumber, day);
+        EXPECT_DOUBLE_EQ(m.ViewAzimuth, azimuth);
+        EXPECT_DOUBLE_EQ(m.ViewAltitude, altitude);
+    }
 }
