@@ -154,7 +154,7 @@ bool SkyWindow::eventFilter(QObject* watched, QEvent* event) {
         // goes on repeating here once it closes.
         if (keyEvent->timestamp() != 0) lastRelease_[code] = keyEvent->timestamp();
         if (!ours) return false;
-        if (!keyEvent->isAutoRepeat()) heldKeys_.erase(code);
+        if (!keyEvent->isAutoRepeat()) ReleaseHeldKey(*keyEvent, code);
         return true;
     }
     if (!ours) return false;
@@ -164,12 +164,43 @@ bool SkyWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool repeat =
         keyEvent->isAutoRepeat() || (keyEvent->timestamp() != 0 && last != lastRelease_.end() &&
                                      last->second == keyEvent->timestamp());
-    if (!keyEvent->isAutoRepeat()) heldKeys_.insert(code);
+    if (!keyEvent->isAutoRepeat()) PressHeldKey(*keyEvent, code);
     if (OnKeyDown) {
         uint16_t key = code;
         Guard([&] { OnKeyDown(key, repeat); });
     }
     return true;
+}
+
+namespace {
+
+// A key of the keyboard, whatever it means now; events made without a
+// scan code (by a program) are told apart by their code alone.
+uint32_t PhysicalKey(const QKeyEvent& e, uint16_t code) {
+    return e.nativeScanCode() != 0 ? e.nativeScanCode() : 0x10000u + code;
+}
+
+} // namespace
+
+void SkyWindow::PressHeldKey(const QKeyEvent& e, uint16_t code) {
+    auto [it, added] = heldByKey_.try_emplace(PhysicalKey(e, code), code);
+    if (!added && it->second != code) {
+        heldKeys_.erase(it->second);
+        it->second = code;
+    }
+    heldKeys_.insert(code);
+}
+
+void SkyWindow::ReleaseHeldKey(const QKeyEvent& e, uint16_t code) {
+    const auto it = heldByKey_.find(PhysicalKey(e, code));
+    if (it != heldByKey_.end()) {
+        code = it->second;
+        heldByKey_.erase(it);
+    }
+    // Another physical key may still hold the same code (both Shift keys).
+    for (const auto& held : heldByKey_)
+        if (held.second == code) return;
+    heldKeys_.erase(code);
 }
 
 void SkyWindow::paintEvent(QPaintEvent*) {
@@ -210,7 +241,7 @@ void SkyWindow::Finalize() {
 
 void SkyWindow::focusOutEvent(QFocusEvent* event) {
     // The release of a key held now goes to another window: forget them all.
-    heldKeys_.clear();
+    ReleaseAllKeys();
     QWidget::focusOutEvent(event);
 }
 

@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 
+class QKeyEvent;
+
 namespace plat {
 
 // Mouse buttons as the handlers number them.
@@ -58,7 +60,10 @@ public:
     // Keys held down now (virtual-key codes; repeats do not count). Cleared
     // when the window loses the focus.
     const std::set<uint16_t>& HeldKeys() const { return heldKeys_; }
-    void ReleaseAllKeys() { heldKeys_.clear(); }
+    void ReleaseAllKeys() {
+        heldKeys_.clear();
+        heldByKey_.clear();
+    }
 
     // The form's handlers; each runs under the error guard. The key handler
     // sees every key-down of this window first, auto-repeats included and
@@ -90,6 +95,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void PressHeldKey(const QKeyEvent& e, uint16_t code);
+    void ReleaseHeldKey(const QKeyEvent& e, uint16_t code);
+
     QPoint ToView(QPointF windowPos) const;
     void Finalize();
 
@@ -100,6 +108,9 @@ private:
     bool fullScreen_ = false;
     int cursorSlot_ = 0;
     std::set<uint16_t> heldKeys_;
+    // The code each held physical key went down with: its release may name
+    // another (a keypad key after NumLock changed).
+    std::map<uint32_t, uint16_t> heldByKey_;
     std::map<uint16_t, quint64> lastRelease_; // event time of each key's last release
 };
 

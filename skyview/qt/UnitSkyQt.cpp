@@ -42,7 +42,13 @@ void AddWave(plat::WaveList& list, const char* name) {
 } // namespace
 
 TFormSkyQt::TFormSkyQt() = default;
-TFormSkyQt::~TFormSkyQt() = default;
+TFormSkyQt::~TFormSkyQt() {
+    // The application lives on after the form: its focus events must not
+    // call a form that is gone.
+    plat::Application& app = plat::Application::Instance();
+    app.OnActivate = nullptr;
+    app.OnDeactivate = nullptr;
+}
 
 void TFormSkyQt::FormCreate() {
     if (SkyDialogs) SkyDialogs->ShowLogo();

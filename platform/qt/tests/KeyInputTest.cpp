@@ -171,6 +171,32 @@ TEST(DirectionKeys, PollTracksPressAndReleaseIgnoringRepeats) {
     EXPECT_FALSE(input.Up());
 }
 
+// NumLock changed while a keypad key is held: the release names the other
+// key of that keypad key (the cursor key, or the digit), yet it is the same
+// physical key, and it ends the turn.
+TEST(DirectionKeys, AKeypadKeyIsReleasedWhateverNumLockSaysAtItsRelease) {
+    SkyWindow w;
+    DirectionInput input(&w);
+    w.show();
+    plat::test::MakeActive();
+    constexpr quint32 kKeypad8 = 80; // its X keycode
+    auto send = [&](QEvent::Type type, Qt::Key key) {
+        QKeyEvent e(type, key, Qt::KeypadModifier, kKeypad8, 0, 0);
+        QApplication::sendEvent(&w, &e);
+    };
+    for (auto [press, release] :
+         {std::pair{Qt::Key_8, Qt::Key_Up}, std::pair{Qt::Key_Up, Qt::Key_8}}) {
+        SCOPED_TRACE(press);
+        send(QEvent::KeyPress, press);
+        input.Update();
+        EXPECT_TRUE(input.Up());
+        send(QEvent::KeyRelease, release);
+        input.Update();
+        EXPECT_FALSE(input.Up());
+        EXPECT_TRUE(w.HeldKeys().empty());
+    }
+}
+
 TEST(DirectionKeys, NothingIsHeldWhileInactive) {
     SkyWindow w;
     DirectionInput input(&w);

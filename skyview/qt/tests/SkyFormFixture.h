@@ -108,6 +108,13 @@ protected:
         form_->FormShow();
     }
 
+    // The main form goes before the test ends, as at the program's end.
+    void DeleteForm() {
+        delete form_;
+        form_ = nullptr;
+        FormSky = nullptr;
+    }
+
     TFormSkyQt& Form() { return *form_; }
     TCorvela& Sky() { return *SkyModel; }
 

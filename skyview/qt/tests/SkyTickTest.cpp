@@ -239,6 +239,17 @@ TEST_F(SkyTickTest, MinimiseAndExitCommands) {
     EXPECT_TRUE(plat::Application::Instance().Terminated());
 }
 
+// The application outlives the main form: a focus change after the form
+// is gone must not reach it.
+TEST_F(SkyTickTest, FocusEventsAreUnboundWhenTheMainFormGoes) {
+    plat::Application& app = plat::Application::Instance();
+    ASSERT_TRUE(app.OnActivate);
+    ASSERT_TRUE(app.OnDeactivate);
+    DeleteForm();
+    EXPECT_FALSE(app.OnActivate);
+    EXPECT_FALSE(app.OnDeactivate);
+}
+
 TEST_F(SkyTickTest, FirstTickStartsTheMusicOnlyWhenItsFileIsThere) {
     BackgroundMusic = true;
     Form().DXTimer1Timer(); // no Music.mid here: silent, no error
