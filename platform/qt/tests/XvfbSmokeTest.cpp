@@ -1,5 +1,5 @@
 // Smoke test of the real window on an X server, with Chinese text drawn by
-// the canvas. Skips on any other platform (CI runs offscreen). Run it with
+// the canvas. Skips on any other platform; CI runs it under xvfb-run, as in
 //   xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb
 //     CORVELA_SMOKE_SHOT=/tmp/sky.png build/bin/platform_qt_tests
 //     --gtest_filter='XvfbSmoke.*'
@@ -18,13 +18,21 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace plat;
 
+// Skipped off X, unless the run asked for X (CI's run under xvfb-run): then
+// a missing server is a failure, not a pass.
+#define REQUIRE_X_SERVER()                                                                         \
+    do {                                                                                           \
+        if (QGuiApplication::platformName() == "xcb") break;                                       \
+        if (std::getenv("CORVELA_REQUIRE_X")) FAIL() << "no X server";                             \
+        GTEST_SKIP() << "needs an X server";                                                       \
+    } while (0)
+
 TEST(XvfbSmoke, ChineseTextInTheRealWindow) {
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+    REQUIRE_X_SERVER();
     SkyWindow w;
     w.PlaceOnDesktop();
     w.show();
@@ -66,10 +74,11 @@ TEST(XvfbSmoke, ChineseTextInTheRealWindow) {
                 ++differing;
     EXPECT_EQ(differing, 0);
 
-    const char* out = std::getenv("CORVELA_SMOKE_SHOT");
-    const std::string path =
-        out ? out : (std::filesystem::temp_directory_path() / "corvela-smoke.png").string();
-    EXPECT_TRUE(screen.save(QString::fromStdString(path)));
+    // Kept only where asked for: no fixed name in the shared temporary folder.
+    const char* shot = std::getenv("CORVELA_SMOKE_SHOT");
+    if (shot) {
+        EXPECT_TRUE(screen.save(QString::fromUtf8(shot)));
+    }
     // The frame loop runs in the real window: shown, it is active.
     FrameTimer timer;
     int ticks = 0;
@@ -90,7 +99,8 @@ TEST(XvfbSmoke, ChineseTextInTheRealWindow) {
         };
         QTimer::singleShot(500, &dialog, &QDialog::accept);
         dialog.exec();
-        plat::test::Pump(300); // the focus back to the window
+        timer.OnTimer = [&] { ++ticks; }; // the dialog is not to outlive its scope
+        plat::test::Pump(300);            // the focus back to the window
         Application::Instance().OnDeactivate = nullptr;
         EXPECT_EQ(deactivations, 0);
         EXPECT_GE(ticksInDialog, 5);
@@ -123,6 +133,13 @@ TEST(XvfbSmoke, ChineseTextInTheRealWindow) {
         // xdotool presses NumLock (144) itself to type the keypad's 8.
         std::erase(keys, uint16_t{144});
         EXPECT_EQ(keys, (std::vector<uint16_t>{82, 17, 82, 112, 104, 39}));
+        // NumLock changed while the keypad's 8 is held: its release still
+        // lets it go.
+        run({"keydown", "KP_8"});
+        EXPECT_FALSE(w.HeldKeys().empty());
+        run({"key", "Num_Lock", "keyup", "KP_8"});
+        EXPECT_TRUE(w.HeldKeys().empty());
+        run({"key", "Num_Lock"});
         const QString x = QString::number(origin.x() + 10), y = QString::number(origin.y() + 20);
         run({"mousemove", x, y, "mousedown", "3", "mousemove", "5", "5", "mouseup", "3"});
         ASSERT_EQ(mouse.size(), 2u);
@@ -132,13 +149,13 @@ TEST(XvfbSmoke, ChineseTextInTheRealWindow) {
                   "up 1 " + std::to_string(5 - origin.x()) + "," + std::to_string(5 - origin.y()));
     }
 
-    std::printf("screenshot: %s (window at %d,%d)\n", path.c_str(), origin.x(), origin.y());
+    if (shot) std::printf("screenshot: %s (window at %d,%d)\n", shot, origin.x(), origin.y());
 }
 
 // Under X without a window manager nobody acts on the full-screen state:
 // the window stayed 800 x 600 while the option asked for the whole screen.
 TEST(XvfbSmoke, FullScreenTakesTheScreenWithoutAWindowManager) {
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+    REQUIRE_X_SERVER();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     SkyWindow w;
     w.SetFullScreen(true);
