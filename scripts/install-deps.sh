@@ -12,6 +12,7 @@ packages=(
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
   freepats timgm6mb-soundfont
   xvfb xauth xdotool
+  openbox x11-apps x11-utils
   liberfa-dev
   clang libclang-rt-14-dev llvm-14
 )

@@ -33,10 +33,15 @@ for b in "${@:-$top/build}"; do
   [ -x "$b/bin/Corvela" ] && [ -d "$b/run" ] || { echo "no $b/bin/Corvela with $b/run" >&2; exit 1; }
   builds+=("$(cd "$b" && pwd)")
 done
-for tool in Xvfb xdotool xdpyinfo xwd; do
-  command -v $tool >/dev/null ||
-    { echo "$tool is needed (apt-get install xvfb xdotool x11-utils x11-apps)" >&2; exit 1; }
+missing=()
+for tool in Xvfb xdotool xdpyinfo xwd openbox; do
+  command -v $tool >/dev/null || missing+=("$tool")
 done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "needed: ${missing[*]} (scripts/install-deps.sh installs them:" \
+    "xvfb xdotool x11-utils x11-apps openbox)" >&2
+  exit 1
+fi
 
 work=$(mktemp -d)
 xvfb_pid= wm_pid= app_pid=
@@ -69,13 +74,11 @@ if [ -z "$up" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
   cat "$work/xvfb.log" >&2
   exit 1
 fi
-# A window manager gives the window the focus the frame timer needs; the
-# program takes it by itself without one.
-if command -v openbox >/dev/null; then
-  openbox >"$work/wm.log" 2>&1 &
-  wm_pid=$!
-  sleep 1
-fi
+# A window manager, as on a desktop: it hands the window the focus the
+# frame timer needs.
+openbox >"$work/wm.log" 2>&1 &
+wm_pid=$!
+sleep 1
 
 now_ns() { date +%s%N; }
 # CPU time of a process so far, in nanoseconds: what the scheduler ran its
