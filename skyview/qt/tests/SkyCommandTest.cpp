@@ -533,10 +533,11 @@ TEST_F(SkyCommandTest, AfterABundledProgrammeTheZoneBelongsToThePlaceShown) {
         const char* what;
         bool toTheEnd;
         int32_t leaveFor; // star tool result
+        bool day;         // at the step left: the full Moon at 22:00, the new at 09:00
     };
-    for (Way w : {Way{"five steps, then time flow", false, 3},
-                  Way{"played to its end, then time flow", true, 3},
-                  Way{"five steps, then finding the Moon", false, 2}}) {
+    for (Way w : {Way{"five steps, then time flow", false, 3, false},
+                  Way{"played to its end, then time flow", true, 3, true},
+                  Way{"five steps, then finding the Moon", false, 2, false}}) {
         SCOPED_TRACE(w.what);
         m.City = 0; // a first start's typed place and zone
         m.TimeZone = 0;
@@ -558,6 +559,13 @@ TEST_F(SkyCommandTest, AfterABundledProgrammeTheZoneBelongsToThePlaceShown) {
         dialogs.Choice = {w.leaveFor, "", 102};
         Form().DoCommand(cmdStarTool);
         Form().TickCommands();
+        // The next frame shows the sky of the user's options again: the
+        // ground back, and with it day or night (the programme hid the
+        // ground, which made every frame of it a night).
+        const bool daytime = m.IsDaytime();
+        m.Update();
+        EXPECT_EQ(m.IsDaytime(), daytime);
+        EXPECT_EQ(daytime, w.day);
 
         ASSERT_GE(m.City, 1);
         ASSERT_LE(m.City, CityCount);
