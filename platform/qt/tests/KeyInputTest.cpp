@@ -82,6 +82,25 @@ TEST(KeyCodes, QtKeysBecomeVirtualKeyCodes) {
     EXPECT_TRUE(got.empty());
 }
 
+// A key the user can give a function is shown either by the character of
+// its code or, where that is no printable character, by its name.
+TEST(KeyCodes, EveryCodeAKeyGivesIsACharacterOrHasAName) {
+    std::vector<int> keys = {Qt::Key_AltGr};
+    for (int k = 0x20; k <= 0xFF; ++k) keys.push_back(k);
+    for (int k = Qt::Key_Escape; k <= Qt::Key_Escape + 0xFF; ++k) keys.push_back(k);
+    for (int key : keys)
+        for (Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::KeypadModifier}) {
+            uint16_t code = QtKeyToVirtualKey(key, mods);
+            if (code == 0) continue;
+            const bool printable = code >= 0x20 && code < 0x7F;
+            EXPECT_TRUE(printable != (VirtualKeyName(code) != nullptr))
+                << "Qt key 0x" << std::hex << key << " gives " << std::dec << code;
+        }
+    EXPECT_STREQ(VirtualKeyName(vk::Shift), "Shift");
+    EXPECT_EQ(VirtualKeyName('A'), nullptr);
+    EXPECT_EQ(VirtualKeyName(0x110), nullptr) << "no key beyond the codes";
+}
+
 TEST(KeyCodes, TheFormSeesKeysOfItsWindowOnlyAndAutoRepeatsFlagged) {
     SkyWindow w;
     std::vector<std::pair<uint16_t, bool>> got;
