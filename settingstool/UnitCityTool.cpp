@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QTreeWidget>
 #include <numbers>
 #include <string_view>
@@ -356,7 +357,11 @@ void TFormCityTool::FormShow() {
     // until then.
     SortColumn = 0;
     leaveUnsaved_ = false;
-    if (CityListDamage.Any()) plat::Application::Instance().MessageBox(DamageText(CityListDamage));
+    // Told once the dialog stands on the screen, over the list it speaks of.
+    if (CityListDamage.Any())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) plat::Application::Instance().MessageBox(DamageText(CityListDamage));
+        });
 }
 
 void TFormCityTool::Button3Click() {

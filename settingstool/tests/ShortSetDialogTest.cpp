@@ -93,11 +93,11 @@ TEST_F(ShortSetDialog, APressedKeyGoesToTheSelectedRowsRecord) {
         {Qt::Key_Shift, Qt::NoModifier, 16, "Shift"},
         {Qt::Key_Control, Qt::NoModifier, 17, "Ctrl"},
         {Qt::Key_Alt, Qt::NoModifier, 18, "Alt"},
-        {Qt::Key_Backspace, Qt::NoModifier, 8, "Backspace"},
-        {Qt::Key_CapsLock, Qt::NoModifier, 20, "Caps Lock"},
+        {Qt::Key_Backspace, Qt::NoModifier, 8, "Bksp"},
+        {Qt::Key_CapsLock, Qt::NoModifier, 20, "Caps"},
         {Qt::Key_F16, Qt::NoModifier, 127, "F16"},
         {Qt::Key_F17, Qt::NoModifier, 128, "F17"}, // no byte above 127 alone is a character
-        {Qt::Key_NumLock, Qt::NoModifier, 144, "Num Lock"},
+        {Qt::Key_NumLock, Qt::NoModifier, 144, "NumLock"},
         {Qt::Key_Comma, Qt::NoModifier, 188, ","},
     };
     Open();
@@ -118,9 +118,8 @@ TEST_F(ShortSetDialog, APressedKeyGoesToTheSelectedRowsRecord) {
 // name shows nothing rather than a missing glyph.
 TEST_F(ShortSetDialog, EveryKeyCodeShowsACharacterANameOrNothing) {
     const std::pair<int32_t, const char*> cases[] = {
-        {0, ""},    {9, "Tab"},         {13, "Enter"},        {27, "Esc"},
-        {7, ""},    {0x141, "A"},       {0x110, ""},          {-1, ""},
-        {126, "~"}, {0x80 + 0x100, ""}, {0xA0, "Left Shift"}, {0xDE, "'"},
+        {0, ""},     {9, "Tab"}, {13, "Enter"}, {27, "Esc"},        {7, ""},          {0x141, "A"},
+        {0x110, ""}, {-1, ""},   {126, "~"},    {0x80 + 0x100, ""}, {0xA0, "LShift"}, {0xDE, "'"},
     };
     for (auto [code, shown] : cases) EXPECT_EQ(TFormShortSet::KeyText(code), shown) << code;
     for (int32_t code = 0; code <= 0xFFFF; ++code) {

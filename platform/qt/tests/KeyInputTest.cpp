@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -93,8 +94,11 @@ TEST(KeyCodes, EveryCodeAKeyGivesIsACharacterOrHasAName) {
             uint16_t code = QtKeyToVirtualKey(key, mods);
             if (code == 0) continue;
             const bool printable = code >= 0x20 && code < 0x7F;
-            EXPECT_TRUE(printable != (VirtualKeyName(code) != nullptr))
+            const char* name = VirtualKeyName(code);
+            EXPECT_TRUE(printable != (name != nullptr))
                 << "Qt key 0x" << std::hex << key << " gives " << std::dec << code;
+            // Short enough for the key list's narrow column.
+            if (name) EXPECT_LE(std::strlen(name), 7u) << name;
         }
     EXPECT_STREQ(VirtualKeyName(vk::Shift), "Shift");
     EXPECT_EQ(VirtualKeyName('A'), nullptr);
