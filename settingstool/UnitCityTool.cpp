@@ -100,7 +100,7 @@ std::string ZeroedText(const TZeroedAngles& z) {
     const char* which = z.Latitude && z.Longitude ? "的纬度和经度"
                         : z.Latitude              ? "的纬度"
                                                   : "的经度";
-    std::string name(rtl::Cp936Prefix(Cities[z.Record].City.view(), DamageNameBytes));
+    std::string name(rtl::Cp936Prefix(z.City, DamageNameBytes));
     return Cp("第 ") + std::to_string(z.Record) + Cp(" 条“") + name + Cp("”") + Cp(which);
 }
 

@@ -48,7 +48,8 @@ void LoadCityList(std::string_view FileName) {
         ++n;
         TCityRecord& c = Cities[n];
         ReadCityRecord(r, c);
-        TZeroedAngles zeroed{n, !IsPlaceAngle(c.Latitude), !IsPlaceAngle(c.Longitude)};
+        TZeroedAngles zeroed{n, c.City.str(), !IsPlaceAngle(c.Latitude),
+                             !IsPlaceAngle(c.Longitude)};
         if (zeroed.Latitude) c.Latitude = 0;
         if (zeroed.Longitude) c.Longitude = 0;
         if (zeroed.Latitude || zeroed.Longitude) damage.Zeroed.push_back(zeroed);

@@ -6,6 +6,7 @@
 #include "RecordIO.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,7 +37,8 @@ bool IsPlaceAngle(double Radians);
 
 // A city whose latitude or longitude was no place angle and was read as 0.
 struct TZeroedAngles {
-    int32_t Record = 0;
+    int32_t Record = 0; // in the file
+    std::string City;   // its name as read (CP936), whatever later edits do
     bool Latitude = false;
     bool Longitude = false;
     bool operator==(const TZeroedAngles&) const = default;

@@ -563,4 +563,30 @@ TEST_F(CityToolDialog, AnEditOfADamagedListIsSavedAsTheBoxSaid) {
     EXPECT_TRUE(errors.messages.empty());
 }
 
+TEST_F(CityToolDialog, ADamagedListThatCannotBeSavedStaysAsItWasAndIsToldAgain) {
+    const std::vector<uint8_t> file = DamagedFile(BadAngles);
+    Open();
+    Click(dialog->Button4); // 北京, record 2: 纽约 moves up to record 2
+    std::filesystem::rename("CityInfo.dat", "damaged.dat");
+    BlockTheFile();
+    Click(dialog->Button1);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    Click(dialog->Button1);
+    EXPECT_FALSE(dialog->isVisible());
+    std::filesystem::remove("CityInfo.dat");
+    std::filesystem::rename("damaged.dat", "CityInfo.dat");
+    EXPECT_EQ(testsupport::ReadBytes("CityInfo.dat"), file);
+
+    // The file is still the damaged one, and the box still speaks of it.
+    messages.messages.clear();
+    Open();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].find(Gb("第 3 条“纽约”的纬度")), std::string::npos)
+        << rtl::Cp936ToUtf8(messages.messages[0]);
+    // The edit of the earlier opening is saved by this close.
+    Click(dialog->Button1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(std::filesystem::file_size("CityInfo.dat"), 4 * CityRecordSize);
+}
+
 } // namespace

@@ -135,8 +135,9 @@ TEST_F(CityList, AnglesThatAreNoPlaceReadAsZero) {
         EXPECT_EQ(Cities[n].Latitude, cases[n - 1].latRead);
         EXPECT_EQ(Cities[n].Longitude, cases[n - 1].lonRead);
     }
-    EXPECT_EQ(CityListDamage.Zeroed,
-              (std::vector<TZeroedAngles>{{1, true, true}, {2, true, false}, {3, false, true}}));
+    EXPECT_EQ(CityListDamage.Zeroed, (std::vector<TZeroedAngles>{{1, "Damaged", true, true},
+                                                                 {2, "Damaged", true, false},
+                                                                 {3, "Damaged", false, true}}));
     EXPECT_EQ(CityListDamage.ExtraRecords, 0u);
     EXPECT_EQ(CityListDamage.CutBytes, 0u);
 }
