@@ -98,7 +98,9 @@ TEST(KeyCodes, EveryCodeAKeyGivesIsACharacterOrHasAName) {
             EXPECT_TRUE(printable != (name != nullptr))
                 << "Qt key 0x" << std::hex << key << " gives " << std::dec << code;
             // Short enough for the key list's narrow column.
-            if (name) EXPECT_LE(std::strlen(name), 7u) << name;
+            if (name) {
+                EXPECT_LE(std::strlen(name), 7u) << name;
+            }
         }
     EXPECT_STREQ(VirtualKeyName(vk::Shift), "Shift");
     EXPECT_EQ(VirtualKeyName('A'), nullptr);
