@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QTreeWidget>
 #include <numbers>
 #include <string_view>
@@ -83,6 +84,54 @@ int32_t TypedHours(QLineEdit* e, const char* field, const char* wanted, int32_t 
     return Typed(e, field, wanted, Limit, [](const std::string& t) { return rtl::StrToInt(t); });
 }
 
+// A message that goes on after text: the text ends as a sentence.
+std::string Sentence(std::string text) {
+    const std::string stop = Cp("。");
+    if (text.empty() || text.ends_with(stop) || text.ends_with('.')) return text;
+    return text + stop;
+}
+
+// Names in the damage box are cut, so that one long name cannot fill it.
+constexpr size_t DamageNameBytes = 32;
+// At most this many cities with mended angles are named.
+constexpr size_t DamageCitiesNamed = 10;
+
+std::string ZeroedText(const TZeroedAngles& z) {
+    const char* which = z.Latitude && z.Longitude ? "的纬度和经度"
+                        : z.Latitude              ? "的纬度"
+                                                  : "的经度";
+    std::string name(rtl::Cp936Prefix(z.City, DamageNameBytes));
+    return Cp("第 ") + std::to_string(z.Record) + Cp(" 条“") + name + Cp("”") + Cp(which);
+}
+
+// What LoadCityList left out or mended, and what a save makes of it.
+std::string DamageText(const TCityListDamage& d) {
+    std::string t = Cp("城市信息文件“CityInfo.dat”已损坏：\n");
+    if (d.ExtraRecords != 0) {
+        const uint64_t last = MaxCities + d.ExtraRecords;
+        t += Cp("文件有 ") + std::to_string(last) + Cp(" 条记录，超出 800 条的上限，第 801 条");
+        if (last > MaxCities + 1) t += Cp("至第 ") + std::to_string(last) + Cp(" 条");
+        t += Cp("记录没有读入。\n");
+    }
+    if (d.CutBytes != 0)
+        t += Cp("文件末尾有一条不完整的记录（") + std::to_string(d.CutBytes) +
+             Cp(" 字节），没有读入。\n");
+    if (!d.Zeroed.empty()) {
+        for (size_t i = 0; i < d.Zeroed.size() && i < DamageCitiesNamed; ++i)
+            t += (i ? Cp("、") : std::string()) + ZeroedText(d.Zeroed[i]);
+        if (d.Zeroed.size() > DamageCitiesNamed)
+            t += Cp("等 ") + std::to_string(d.Zeroed.size()) + Cp(" 个城市");
+        t += Cp("不是有效的角度，已按 0 读入。\n");
+    }
+    t += Cp("保存城市列表时，");
+    if (d.ExtraRecords != 0 || d.CutBytes != 0) {
+        t += Cp("没有读入的记录将从文件中删去");
+        if (!d.Zeroed.empty()) t += Cp("，");
+    }
+    if (!d.Zeroed.empty()) t += Cp("这些角度将存为 0");
+    return t + Cp("。只要不增加、修改或删除城市，关闭时文件保持原样。");
+}
+
 QLineEdit* LabelledEdit(const QString& label, QWidget* parent, int y) {
     auto* l = new QLabel(label, parent);
     l->move(368, y + 4);
@@ -147,9 +196,26 @@ void TFormCityTool::showEvent(QShowEvent* e) {
 
 void TFormCityTool::done(int r) {
     // A list that could not be written keeps the dialog open, and so the
-    // user's work, with the error shown.
-    if (!dlg::Handle([this] { FormClose(); })) return;
+    // user's work, with the error shown; but only once, so that a folder
+    // the user cannot write never holds the dialog.
+    if (!leaveUnsaved_) {
+        try {
+            FormClose();
+        } catch (const std::exception& e) {
+            leaveUnsaved_ = true;
+            plat::Application::Instance().ShowErrorText(
+                Sentence(e.what()) +
+                Cp("城市列表没有保存。再次关闭将不保存城市列表，直接关闭窗口。"));
+            return;
+        }
+    }
     QDialog::done(r);
+}
+
+void TFormCityTool::Edited() {
+    edited_ = true;
+    // The edit is unsaved work the user has not been told about.
+    leaveUnsaved_ = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -290,6 +356,12 @@ void TFormCityTool::FormShow() {
     // Later rebuilds sort by the city's name; the rows shown keep their order
     // until then.
     SortColumn = 0;
+    leaveUnsaved_ = false;
+    // Told once the dialog stands on the screen, over the list it speaks of.
+    if (CityListDamage.Any())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) plat::Application::Instance().MessageBox(DamageText(CityListDamage));
+        });
 }
 
 void TFormCityTool::Button3Click() {
@@ -303,6 +375,7 @@ void TFormCityTool::Button3Click() {
     int position = -1;
     QList<QTreeWidgetItem*> sel = ListViewCity->selectedItems();
     if (!sel.isEmpty()) position = ListViewCity->indexOfTopLevelItem(sel.first());
+    Edited();
     QTreeWidgetItem* row = AddCityRow(CityCount, position);
     CurrentCity = CityCount;
     ListViewCity->setCurrentItem(row);
@@ -316,6 +389,7 @@ void TFormCityTool::Button3Click() {
 void TFormCityTool::Button5Click() {
     if (CurrentCity < 1 || CurrentCity > CityCount) return;
     StoreCity();
+    Edited();
     RefreshCityList();
     SelectRow(ListViewCity->topLevelItem(SelIndex));
     ShowCity();
@@ -324,6 +398,7 @@ void TFormCityTool::Button5Click() {
 void TFormCityTool::Button4Click() {
     if (CurrentCity < 1 || CurrentCity > CityCount) return;
     DeleteCity(CurrentCity);
+    Edited();
     // The number now names the city that followed; when the last record
     // went, the new last one is current.
     if (CurrentCity > CityCount) CurrentCity = CityCount;
@@ -343,5 +418,10 @@ void TFormCityTool::FormClose() {
                "城市列表。"));
         return;
     }
+    // A damaged file is rewritten only for an edit, as the box at opening
+    // said; until then it stays as it is.
+    if (CityListDamage.Any() && !edited_) return;
     SaveCityList("CityInfo.dat");
+    edited_ = false;
+    CityListDamage = {}; // the file now holds the list
 }

@@ -62,10 +62,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    // Every way of closing comes here; a close whose save fails is undone.
+    // Every way of closing comes here. A close whose save fails is undone
+    // once, with the error; the next close leaves without saving.
     void done(int r) override;
 
 private:
+    // Add, Modify or Delete changed the list since it was read or saved.
+    bool edited_ = false;
+    // A save failed and the user was told: closing again leaves unsaved.
+    bool leaveUnsaved_ = false;
+    void Edited();
     QTreeWidgetItem* AddCityRow(int32_t Record, int Position);
     void SortCityList();
     // Selects and focuses the row and scrolls it 50 pixels below the top.

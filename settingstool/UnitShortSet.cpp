@@ -80,9 +80,13 @@ int32_t TFormShortSet::RecordOf(const QTreeWidgetItem* Row) {
 }
 
 std::string TFormShortSet::KeyText(int32_t Key) {
-    char c = static_cast<char>(Key & 0xFF);
-    // A zero byte ends the text.
-    return c == 0 ? std::string() : std::string(1, c);
+    const int low = Key & 0xFF;
+    if (low >= 0x20 && low < 0x7F) return std::string(1, static_cast<char>(low));
+    // A control code, DEL or a byte that is only half of a GB2312
+    // character would show as a missing glyph: such a key shows its name.
+    // A code beyond the key codes names no key; it shows nothing, as 0 does.
+    const char* name = plat::VirtualKeyName(Key);
+    return name ? std::string(name) : std::string();
 }
 
 void TFormShortSet::ShowKey(QTreeWidgetItem* Row, int32_t Key) {

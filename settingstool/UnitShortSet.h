@@ -38,7 +38,8 @@ public:
 
     // Record number of ShortcutKeys a row stands for; 0 for none.
     static int32_t RecordOf(const QTreeWidgetItem* Row);
-    // Column 2's text: the character whose code is the key's low byte (CP936).
+    // Column 2's text: the character whose code is the key's low byte
+    // (CP936); a key whose byte is no character shows its name.
     static std::string KeyText(int32_t Key);
 
 protected:

@@ -11,6 +11,7 @@
 
 TCityTable Cities;
 int32_t CityCount = 0;
+TCityListDamage CityListDamage;
 
 void ReadCityRecord(ByteReader& r, TCityRecord& c) {
     r.field(c.Country);
@@ -35,20 +36,34 @@ bool IsPlaceAngle(double Radians) {
 }
 
 void LoadCityList(std::string_view FileName) {
+    CityListDamage = {};
     std::filesystem::path path = rtl::MapFileName(FileName);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
     std::vector<uint8_t> bytes = rtl::ReadFileStart(path, CityRecordSize * MaxCities);
     ByteReader r(bytes);
+    TCityListDamage damage;
     int32_t n = 0;
     while (r.remaining() >= CityRecordSize && n < MaxCities) {
         ++n;
         TCityRecord& c = Cities[n];
         ReadCityRecord(r, c);
-        if (!IsPlaceAngle(c.Latitude)) c.Latitude = 0;
-        if (!IsPlaceAngle(c.Longitude)) c.Longitude = 0;
+        TZeroedAngles zeroed{n, c.City.str(), !IsPlaceAngle(c.Latitude),
+                             !IsPlaceAngle(c.Longitude)};
+        if (zeroed.Latitude) c.Latitude = 0;
+        if (zeroed.Longitude) c.Longitude = 0;
+        if (zeroed.Latitude || zeroed.Longitude) damage.Zeroed.push_back(zeroed);
     }
     CityCount = n;
+    // What lies past the records read is only measured, never read.
+    uintmax_t size = bytes.size();
+    if (r.remaining() == 0 && n == MaxCities) {
+        uintmax_t whole = std::filesystem::file_size(path, ec);
+        if (!ec && whole > size) size = whole;
+    }
+    damage.ExtraRecords = size / CityRecordSize - static_cast<uintmax_t>(n);
+    damage.CutBytes = static_cast<size_t>(size % CityRecordSize);
+    CityListDamage = std::move(damage);
 }
 
 void AddCity() {
@@ -57,8 +72,8 @@ void AddCity() {
     TCityRecord& c = Cities[CityCount];
     c.Country.assignKeepingTail("\xD6\xD0\xB9\xFA");      // 中国
     c.City.assignKeepingTail("\xD0\xC2\xB3\xC7\xCA\xD0"); // 新城市
-    c.Latitude = 0.6981317007977318;             // 40°
-    c.Longitude = 2.0943951023931957;            // 120°
+    c.Latitude = 0.6981317007977318;                      // 40°
+    c.Longitude = 2.0943951023931957;                     // 120°
     c.TimeZone = 8;
 }
 

@@ -6,7 +6,9 @@
 #include "RecordIO.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // One city; stored as a 536-byte record (see LoadCityList).
 struct TCityRecord {
@@ -33,11 +35,32 @@ extern int32_t CityCount; // records 1..CityCount are the list
 // damage, and would overflow what the angle is rounded to for display.
 bool IsPlaceAngle(double Radians);
 
+// A city whose latitude or longitude was no place angle and was read as 0.
+struct TZeroedAngles {
+    int32_t Record = 0; // in the file
+    std::string City;   // its name as read (CP936), whatever later edits do
+    bool Latitude = false;
+    bool Longitude = false;
+    bool operator==(const TZeroedAngles&) const = default;
+};
+
+// What the last LoadCityList had to leave out or mend to read its file, so
+// that the settings tool can tell the user before a save makes it final.
+// Empty for a sound file and for a missing one.
+struct TCityListDamage {
+    uint64_t ExtraRecords = 0; // whole records after record MaxCities, not read
+    size_t CutBytes = 0;       // a last record cut short to this many bytes, not read
+    std::vector<TZeroedAngles> Zeroed;
+    bool Any() const { return ExtraRecords != 0 || CutBytes != 0 || !Zeroed.empty(); }
+};
+
+extern TCityListDamage CityListDamage;
+
 // Replaces the list by the records of FileName (CP936 name), at most
 // MaxCities. A missing file leaves the list as it is. A tail shorter than a
 // whole record is ignored. An unreadable file raises EInOutError. A city
 // whose latitude or longitude is no place angle keeps its names with that
-// angle 0.
+// angle 0. What was left out or mended is kept in CityListDamage.
 void LoadCityList(std::string_view FileName);
 
 // Settings tool: appends the default city ("中国", "新城市", 40°N, 120°E,

@@ -56,6 +56,65 @@ constexpr KeyPair kKeypadTable[] = {
     {Qt::Key_Period, vk::Decimal},    {Qt::Key_Comma, vk::Decimal}, {Qt::Key_Slash, vk::Divide},
 };
 
+struct KeyName {
+    uint16_t vk;
+    const char* name;
+};
+
+// Names of the keys whose code is no printable character: the keys below
+// 32, F16 (127) and the keys above 127, no byte of which is a character on
+// its own. The punctuation keys bear their US-layout mark; the names are
+// the short ones of key caps, so that they fit a narrow column.
+constexpr KeyName kNames[] = {
+    {0x03, "Break"},
+    {vk::Back, "Bksp"},
+    {vk::Tab, "Tab"},
+    {vk::Clear, "Clear"},
+    {vk::Return, "Enter"},
+    {vk::Shift, "Shift"},
+    {vk::Control, "Ctrl"},
+    {vk::Menu, "Alt"},
+    {vk::Pause, "Pause"},
+    {vk::Capital, "Caps"},
+    {0x15, "Kana"},
+    {0x17, "Junja"},
+    {0x18, "Final"},
+    {0x19, "Kanji"},
+    {vk::Escape, "Esc"},
+    {0x1C, "Convert"},
+    {0x1D, "NonConv"},
+    {0x1E, "Accept"},
+    {0x1F, "ModeChg"},
+    {0x7F, "F16"},
+    {0x80, "F17"},
+    {0x81, "F18"},
+    {0x82, "F19"},
+    {0x83, "F20"},
+    {0x84, "F21"},
+    {0x85, "F22"},
+    {0x86, "F23"},
+    {0x87, "F24"},
+    {vk::NumLock, "NumLock"},
+    {vk::Scroll, "ScrLock"},
+    {0xA0, "LShift"},
+    {0xA1, "RShift"},
+    {0xA2, "LCtrl"},
+    {0xA3, "RCtrl"},
+    {0xA4, "LAlt"},
+    {0xA5, "RAlt"},
+    {0xBA, ";"},
+    {0xBB, "="},
+    {0xBC, ","},
+    {0xBD, "-"},
+    {0xBE, "."},
+    {0xBF, "/"},
+    {0xC0, "`"},
+    {0xDB, "["},
+    {0xDC, "\\"},
+    {0xDD, "]"},
+    {0xDE, "'"},
+};
+
 uint16_t Lookup(const KeyPair* begin, const KeyPair* end, int key) {
     for (const KeyPair* p = begin; p != end; ++p)
         if (p->qt == key) return p->vk;
@@ -76,6 +135,12 @@ uint16_t QtKeyToVirtualKey(int key, Qt::KeyboardModifiers modifiers) {
             return code;
     }
     return Lookup(std::begin(kTable), std::end(kTable), key);
+}
+
+const char* VirtualKeyName(int32_t code) {
+    for (const KeyName& k : kNames)
+        if (k.vk == code) return k.name;
+    return nullptr;
 }
 
 } // namespace plat

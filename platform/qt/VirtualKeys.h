@@ -23,4 +23,9 @@ constexpr uint16_t Back = 0x08, Tab = 0x09, Clear = 0x0C, Return = 0x0D, Shift =
 // modifiers, of which only the keypad flag counts; 0 for a key without one.
 uint16_t QtKeyToVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
 
+// The name on the key (ASCII, at most 7 letters: "Shift", "F17", ";") of
+// a virtual-key code that is no printable character, for showing such a
+// key; nullptr for a printable code and for a code that names no key.
+const char* VirtualKeyName(int32_t code);
+
 } // namespace plat

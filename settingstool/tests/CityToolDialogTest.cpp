@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -20,14 +22,17 @@ class CityToolDialog : public ToolTest {
 protected:
     void SetUp() override {
         ToolTest::SetUp();
-        // Record order is not name order; names in GB2312 order are
-        // 北京 B1B1, 广州 B9E3, 伦敦 C2D7, 纽约 C5A6, 上海 C9CF.
+        AddFiveCities();
+        dialog = std::make_unique<TFormCityTool>();
+    }
+    // Record order is not name order; names in GB2312 order are
+    // 北京 B1B1, 广州 B9E3, 伦敦 C2D7, 纽约 C5A6, 上海 C9CF.
+    static void AddFiveCities() {
         AddCity("中国", "上海", 31.2, 121.5, 8);
         AddCity("中国", "北京", 39.9, 116.4, 8);
         AddCity("美国", "纽约", 40.7, -73.96, -5);
         AddCity("英国", "伦敦", 51.5, -0.1, 0);
         AddCity("中国", "广州", 23.1, 113.3, 8);
-        dialog = std::make_unique<TFormCityTool>();
     }
     void TearDown() override {
         dialog.reset();
@@ -72,6 +77,29 @@ protected:
         dialog->EditLongitude->setText(U(lon));
         dialog->EditLatitude->setText(U(lat));
         dialog->EditTimeZone->setText(U(zone));
+    }
+    // Every way a user closes the dialog.
+    std::vector<std::pair<const char*, std::function<void()>>> CloseWays() {
+        return {
+            {"button", [this] { Click(dialog->Button1); }},
+            {"Enter", [this] { QTest::keyClick(dialog->DrestelName, Qt::Key_Return); }},
+            {"Escape", [this] { QTest::keyClick(List(), Qt::Key_Escape); }},
+            {"window", [this] { dialog->close(); }},
+        };
+    }
+    // A folder where the file should be: no save can replace it, for root
+    // too.
+    static void BlockTheFile() { std::filesystem::create_directory("CityInfo.dat"); }
+    // The fixture's cities as CityInfo.dat, damaged, then read back as the
+    // tool reads it at start-up. Returns the damaged file's bytes.
+    std::vector<uint8_t> DamagedFile(const std::function<void(std::vector<uint8_t>&)>& damage) {
+        SaveCityList("CityInfo.dat");
+        std::vector<uint8_t> file = testsupport::ReadBytes("CityInfo.dat");
+        damage(file);
+        testsupport::WriteBytes("CityInfo.dat", file);
+        CityCount = 0;
+        LoadCityList("CityInfo.dat");
+        return file;
     }
     QStringList Edits() {
         return {dialog->EditCountryName->text(), dialog->DrestelName->text(),
@@ -328,13 +356,7 @@ TEST_F(CityToolDialog, EveryCloseWritesTheWholeList) {
     ASSERT_EQ(written.size(), 5 * CityRecordSize);
     std::filesystem::remove("CityInfo.dat");
 
-    const std::pair<const char*, std::function<void()>> ways[] = {
-        {"button", [this] { Click(dialog->Button1); }},
-        {"Enter", [this] { QTest::keyClick(dialog->DrestelName, Qt::Key_Return); }},
-        {"Escape", [this] { QTest::keyClick(List(), Qt::Key_Escape); }},
-        {"window", [this] { dialog->close(); }},
-    };
-    for (const auto& [way, close] : ways) {
+    for (const auto& [way, close] : CloseWays()) {
         SCOPED_TRACE(way);
         std::filesystem::remove("CityInfo.dat");
         Open();
@@ -349,20 +371,70 @@ TEST_F(CityToolDialog, EveryCloseWritesTheWholeList) {
     EXPECT_EQ(testsupport::ReadBytes("CityInfo.dat"), written);
 }
 
-TEST_F(CityToolDialog, AFailedWriteKeepsTheDialogOpenAndLosesNothing) {
+TEST_F(CityToolDialog, AFailedWriteIsToldOnceAndClosingAgainLeavesWithoutSaving) {
+    BlockTheFile();
+    std::string raised;
+    try {
+        SaveCityList("CityInfo.dat");
+    } catch (const EInOutError& e) {
+        raised = e.what();
+    }
+    ASSERT_FALSE(raised.empty());
+    for (const auto& [way, close] : CloseWays()) {
+        SCOPED_TRACE(way);
+        errors.messages.clear();
+        Open();
+        close();
+        ASSERT_EQ(errors.messages.size(), 1u);
+        const std::string& told = errors.messages[0];
+        EXPECT_EQ(told.substr(0, raised.size()), raised) << "the save's own error comes first";
+        EXPECT_NE(told.find(Gb("城市列表没有保存")), std::string::npos) << rtl::Cp936ToUtf8(told);
+        EXPECT_NE(told.find(Gb("再次关闭")), std::string::npos) << rtl::Cp936ToUtf8(told);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(List()->topLevelItemCount(), 5);
+
+        close();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(errors.messages.size(), 1u) << "told once";
+    }
+    EXPECT_TRUE(std::filesystem::is_directory("CityInfo.dat"));
+    EXPECT_EQ(CityCount, 5);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(CityToolDialog, AfterAFailedWriteTheNextCloseThatCanWriteSavesTheEdits) {
     Open();
-    Click(dialog->Button3);
-    std::filesystem::create_directory("CityInfo.dat"); // cannot be replaced by a file
+    Click(dialog->Button3); // 6 cities
+    BlockTheFile();
     Click(dialog->Button1);
     ASSERT_EQ(errors.messages.size(), 1u);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(CityCount, 6);
-    EXPECT_EQ(List()->topLevelItemCount(), 6);
+    // An edit after the message is not dropped without a word.
+    Click(dialog->Button3); // 7
+    Click(dialog->Button1);
+    EXPECT_EQ(errors.messages.size(), 2u);
+    EXPECT_TRUE(dialog->isVisible());
+    Click(dialog->Button1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(std::filesystem::is_directory("CityInfo.dat"));
 
+    // A later opening tries again.
+    Open();
+    Click(dialog->Button1);
+    EXPECT_EQ(errors.messages.size(), 3u);
+    EXPECT_TRUE(dialog->isVisible());
     std::filesystem::remove("CityInfo.dat");
+    Click(dialog->Button4); // 6: an edit, saved by the close that can write
     Click(dialog->Button1);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(std::filesystem::file_size("CityInfo.dat"), 6 * CityRecordSize);
+
+    std::filesystem::remove("CityInfo.dat");
+    Open();
+    Click(dialog->Button1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(std::filesystem::file_size("CityInfo.dat"), 6 * CityRecordSize);
+    EXPECT_EQ(errors.messages.size(), 3u);
 }
 
 TEST_F(CityToolDialog, AListThatCouldNotBeReadIsNeverWrittenOver) {
@@ -378,6 +450,143 @@ TEST_F(CityToolDialog, AListThatCouldNotBeReadIsNeverWrittenOver) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].find("CityInfo.dat"), std::string::npos);
     EXPECT_TRUE(errors.messages.empty());
+}
+
+// Damage the reader mends, as a file can come to hold it: records beyond the
+// capacity, a last record cut short, angles that are no place.
+void CutRecord(std::vector<uint8_t>& f) {
+    f.insert(f.end(), 100, 0x41);
+}
+
+void RecordsBeyondTheCapacity(std::vector<uint8_t>& f) {
+    const std::vector<uint8_t> last(f.end() - CityRecordSize, f.end());
+    while (f.size() < 801 * CityRecordSize) f.insert(f.end(), last.begin(), last.end());
+}
+
+void PutDouble(std::vector<uint8_t>& f, size_t at, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i) f[at + i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+// 纽约 is record 3, 伦敦 record 4.
+void BadAngles(std::vector<uint8_t>& f) {
+    PutDouble(f, 2 * CityRecordSize + 512, std::numeric_limits<double>::quiet_NaN());
+    PutDouble(f, 3 * CityRecordSize + 520, 1e300);
+}
+
+TEST_F(CityToolDialog, ADamagedListIsToldAtEachOpeningAndLeftAsItIsWithoutAnEdit) {
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        std::vector<const char*> told;
+    } cases[] = {
+        {"cut record", CutRecord, {"末尾", "100 字节"}},
+        {"801 records", RecordsBeyondTheCapacity, {"801 条记录", "第 801 条"}},
+        {"bad angles", BadAngles, {"第 3 条“纽约”的纬度", "第 4 条“伦敦”的经度", "0"}},
+        {"all at once",
+         [](std::vector<uint8_t>& f) {
+             BadAngles(f);
+             RecordsBeyondTheCapacity(f);
+             CutRecord(f);
+         },
+         {"第 801 条", "100 字节", "第 3 条“纽约”的纬度", "第 4 条“伦敦”的经度"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("CityInfo.dat");
+        const std::vector<uint8_t> file = DamagedFile(c.damage);
+        for (const auto& [way, close] : CloseWays()) {
+            SCOPED_TRACE(way);
+            messages.messages.clear();
+            Open();
+            ASSERT_EQ(messages.messages.size(), 1u) << "one box at each opening";
+            const std::string& told = messages.messages[0];
+            EXPECT_NE(told.find("CityInfo.dat"), std::string::npos);
+            for (const char* t : c.told)
+                EXPECT_NE(told.find(Gb(t)), std::string::npos) << t << "\n"
+                                                               << rtl::Cp936ToUtf8(told);
+            EXPECT_NE(told.find(Gb("保存")), std::string::npos) << "what a save changes";
+            close();
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(testsupport::ReadBytes("CityInfo.dat"), file);
+        }
+    }
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+TEST_F(CityToolDialog, AnEditOfADamagedListIsSavedAsTheBoxSaid) {
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        std::function<void(TFormCityTool&)> edit;
+        uint64_t saved;
+        double newYorkLatitude;
+    } cases[] = {
+        {"add", BadAngles, [](TFormCityTool& d) { Click(d.Button3); }, 6, 0},
+        {"modify", BadAngles, [](TFormCityTool& d) { Click(d.Button5); }, 5, 0},
+        {"delete", BadAngles, [](TFormCityTool& d) { Click(d.Button4); }, 4, 0},
+        {"delete from 801", RecordsBeyondTheCapacity, [](TFormCityTool& d) { Click(d.Button4); },
+         799, 40.7 * kDeg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("CityInfo.dat");
+        CityCount = 0;
+        AddFiveCities();
+        DamagedFile([&c](std::vector<uint8_t>& f) {
+            c.damage(f);
+            CutRecord(f);
+        });
+        messages.messages.clear();
+        Open();
+        c.edit(*dialog);
+        Click(dialog->Button1);
+        EXPECT_FALSE(dialog->isVisible());
+        ASSERT_EQ(std::filesystem::file_size("CityInfo.dat"), c.saved * CityRecordSize);
+        // What was left out is gone, the bad angles are 0; the file is
+        // sound now and every close writes it again.
+        LoadCityList("CityInfo.dat");
+        EXPECT_FALSE(CityListDamage.Any());
+        int32_t newYork = 0;
+        for (int32_t n = 1; n <= CityCount; ++n)
+            if (Cities[n].City == Gb("纽约")) newYork = n;
+        ASSERT_GT(newYork, 0);
+        EXPECT_DOUBLE_EQ(Cities[newYork].Latitude, c.newYorkLatitude);
+        std::filesystem::remove("CityInfo.dat");
+        Open();
+        Click(dialog->Button1);
+        EXPECT_EQ(messages.messages.size(), 1u) << "no box for a sound file";
+        EXPECT_EQ(std::filesystem::file_size("CityInfo.dat"), c.saved * CityRecordSize);
+    }
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+TEST_F(CityToolDialog, ADamagedListThatCannotBeSavedStaysAsItWasAndIsToldAgain) {
+    const std::vector<uint8_t> file = DamagedFile(BadAngles);
+    Open();
+    Click(dialog->Button4); // 北京, record 2: 纽约 moves up to record 2
+    std::filesystem::rename("CityInfo.dat", "damaged.dat");
+    BlockTheFile();
+    Click(dialog->Button1);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    Click(dialog->Button1);
+    EXPECT_FALSE(dialog->isVisible());
+    std::filesystem::remove("CityInfo.dat");
+    std::filesystem::rename("damaged.dat", "CityInfo.dat");
+    EXPECT_EQ(testsupport::ReadBytes("CityInfo.dat"), file);
+
+    // The file is still the damaged one, and the box still speaks of it.
+    messages.messages.clear();
+    Open();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].find(Gb("第 3 条“纽约”的纬度")), std::string::npos)
+        << rtl::Cp936ToUtf8(messages.messages[0]);
+    // The edit of the earlier opening is saved by this close.
+    Click(dialog->Button1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(std::filesystem::file_size("CityInfo.dat"), 4 * CityRecordSize);
 }
 
 } // namespace

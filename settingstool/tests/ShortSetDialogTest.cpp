@@ -1,3 +1,4 @@
+#include "DialogSupport.h"
 #include "ToolTestSupport.h"
 #include "UnitShortSet.h"
 
@@ -83,10 +84,21 @@ TEST_F(ShortSetDialog, APressedKeyGoesToTheSelectedRowsRecord) {
         int32_t code;
         const char* shown;
     } cases[] = {
-        {Qt::Key_F1, Qt::NoModifier, 112, "p"},    {Qt::Key_G, Qt::NoModifier, 71, "G"},
+        {Qt::Key_F1, Qt::NoModifier, 112, "p"},
+        {Qt::Key_G, Qt::NoModifier, 71, "G"},
         {Qt::Key_R, Qt::ControlModifier, 82, "R"}, // modifiers do not change the code
-        {Qt::Key_Space, Qt::NoModifier, 32, " "},  {Qt::Key_5, Qt::KeypadModifier, 101, "e"},
-        {Qt::Key_Comma, Qt::NoModifier, 188, ""}, // 0xBC alone is no character
+        {Qt::Key_Space, Qt::NoModifier, 32, " "},
+        {Qt::Key_5, Qt::KeypadModifier, 101, "e"},
+        // Keys whose low byte is no character show their names.
+        {Qt::Key_Shift, Qt::NoModifier, 16, "Shift"},
+        {Qt::Key_Control, Qt::NoModifier, 17, "Ctrl"},
+        {Qt::Key_Alt, Qt::NoModifier, 18, "Alt"},
+        {Qt::Key_Backspace, Qt::NoModifier, 8, "Bksp"},
+        {Qt::Key_CapsLock, Qt::NoModifier, 20, "Caps"},
+        {Qt::Key_F16, Qt::NoModifier, 127, "F16"},
+        {Qt::Key_F17, Qt::NoModifier, 128, "F17"}, // no byte above 127 alone is a character
+        {Qt::Key_NumLock, Qt::NoModifier, 144, "NumLock"},
+        {Qt::Key_Comma, Qt::NoModifier, 188, ","},
     };
     Open();
     for (const Case& c : cases) {
@@ -100,6 +112,22 @@ TEST_F(ShortSetDialog, APressedKeyGoesToTheSelectedRowsRecord) {
     EXPECT_EQ(ShortcutKeys[2].Key, 70) << "only the selected row's record changes";
     EXPECT_EQ(ShortcutKeys[4].Key, 69);
     EXPECT_TRUE(errors.messages.empty());
+}
+
+// Config.dat may hold any code: what has neither a character nor a key's
+// name shows nothing rather than a missing glyph.
+TEST_F(ShortSetDialog, EveryKeyCodeShowsACharacterANameOrNothing) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, ""},     {9, "Tab"}, {13, "Enter"}, {27, "Esc"},        {7, ""},          {0x141, "A"},
+        {0x110, ""}, {-1, ""},   {126, "~"},    {0x80 + 0x100, ""}, {0xA0, "LShift"}, {0xDE, "'"},
+    };
+    for (auto [code, shown] : cases) EXPECT_EQ(TFormShortSet::KeyText(code), shown) << code;
+    for (int32_t code = 0; code <= 0xFFFF; ++code) {
+        const QString shown = dlg::Qs(TFormShortSet::KeyText(code));
+        for (QChar ch : shown)
+            ASSERT_TRUE(ch.isPrint() && ch != QChar::ReplacementCharacter)
+                << code << " shows U+" << std::hex << static_cast<unsigned>(ch.unicode());
+    }
 }
 
 TEST_F(ShortSetDialog, AnArrowIsStoredAndStillMovesTheSelection) {

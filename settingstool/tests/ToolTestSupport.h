@@ -32,6 +32,7 @@ protected:
     void SetUp() override {
         CityCount = 0;
         CityListUnreadable = false;
+        CityListDamage = {};
         for (int32_t i = 1; i <= ShortcutCount; ++i) ShortcutKeys[i] = TShortcutRecord();
         for (int32_t i = 1; i <= ShortcutCount; ++i) PopupItems[i] = TShortcutRecord();
         BackgroundMusic = ReservedFlag = UseSubtitles = UseVoice = false;
@@ -41,6 +42,7 @@ protected:
     void TearDown() override {
         CityCount = 0;
         CityListUnreadable = false;
+        CityListDamage = {};
     }
     testsupport::WorkFolder folder{"tool-test"};
     plat::test::ErrorBoxCapture errors;

@@ -43,30 +43,44 @@ std::vector<uint8_t> CityFile(int n) {
 
 class CityList : public ::testing::Test {
 protected:
-    void SetUp() override { CityCount = 0; }
-    void TearDown() override { CityCount = 0; }
+    void SetUp() override {
+        CityCount = 0;
+        CityListDamage = {};
+    }
+    void TearDown() override {
+        CityCount = 0;
+        CityListDamage = {};
+    }
     WorkFolder folder;
 };
 
-TEST_F(CityList, LoadKeepsWholeRecordsUpToTheCapacity) {
+TEST_F(CityList, LoadKeepsWholeRecordsUpToTheCapacityAndSaysWhatItLeftOut) {
     struct Case {
         const char* what;
         size_t bytes;
         int32_t expected;
+        uint64_t extraRecords;
+        size_t cutBytes;
     } cases[] = {
-        {"empty file", 0, 0},
-        {"less than one record", CityRecordSize - 1, 0},
-        {"three records and a damaged tail", 3 * CityRecordSize + 100, 3},
-        {"exactly 800 records", 800 * CityRecordSize, 800},
-        {"801 records", 801 * CityRecordSize, 800},
+        {"801 records", 801 * CityRecordSize, 800, 1, 0},
+        {"empty file", 0, 0, 0, 0},
+        {"less than one record", CityRecordSize - 1, 0, 0, CityRecordSize - 1},
+        {"three records and a damaged tail", 3 * CityRecordSize + 100, 3, 0, 100},
+        {"exactly 800 records", 800 * CityRecordSize, 800, 0, 0},
+        {"802 records and a damaged tail", 802 * CityRecordSize + 7, 800, 2, 7},
     };
-    std::vector<uint8_t> all = CityFile(801);
+    std::vector<uint8_t> all = CityFile(803);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CityCount = 5; // the list is replaced, not appended to
         WorkFolder::write("CityInfo.dat", std::vector<uint8_t>(all.begin(), all.begin() + c.bytes));
         LoadCityList("CityInfo.dat");
         EXPECT_EQ(CityCount, c.expected);
+        // Each load reports its own file only.
+        EXPECT_EQ(CityListDamage.ExtraRecords, c.extraRecords);
+        EXPECT_EQ(CityListDamage.CutBytes, c.cutBytes);
+        EXPECT_TRUE(CityListDamage.Zeroed.empty());
+        EXPECT_EQ(CityListDamage.Any(), c.extraRecords != 0 || c.cutBytes != 0);
         if (c.expected > 0) {
             const TCityRecord& last = Cities[c.expected];
             EXPECT_EQ(last.City.str(), "C" + std::to_string(c.expected));
@@ -121,12 +135,19 @@ TEST_F(CityList, AnglesThatAreNoPlaceReadAsZero) {
         EXPECT_EQ(Cities[n].Latitude, cases[n - 1].latRead);
         EXPECT_EQ(Cities[n].Longitude, cases[n - 1].lonRead);
     }
+    EXPECT_EQ(CityListDamage.Zeroed, (std::vector<TZeroedAngles>{{1, "Damaged", true, true},
+                                                                 {2, "Damaged", true, false},
+                                                                 {3, "Damaged", false, true}}));
+    EXPECT_EQ(CityListDamage.ExtraRecords, 0u);
+    EXPECT_EQ(CityListDamage.CutBytes, 0u);
 }
 
 TEST_F(CityList, MissingFileLeavesTheListAndUnreadableFileRaises) {
     AddCity();
+    CityListDamage.CutBytes = 1;
     LoadCityList("CityInfo.dat");
     EXPECT_EQ(CityCount, 1);
+    EXPECT_FALSE(CityListDamage.Any()) << "no file, no damage";
 
     std::filesystem::create_directory("CityInfo.dat");
     EXPECT_THROW(LoadCityList("CityInfo.dat"), EInOutError);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -80,6 +81,30 @@ TEST(KeyCodes, QtKeysBecomeVirtualKeyCodes) {
     got.clear();
     QTest::keyClick(&w, Qt::Key_VolumeUp);
     EXPECT_TRUE(got.empty());
+}
+
+// A key the user can give a function is shown either by the character of
+// its code or, where that is no printable character, by its name.
+TEST(KeyCodes, EveryCodeAKeyGivesIsACharacterOrHasAName) {
+    std::vector<int> keys = {Qt::Key_AltGr};
+    for (int k = 0x20; k <= 0xFF; ++k) keys.push_back(k);
+    for (int k = Qt::Key_Escape; k <= Qt::Key_Escape + 0xFF; ++k) keys.push_back(k);
+    for (int key : keys)
+        for (Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::KeypadModifier}) {
+            uint16_t code = QtKeyToVirtualKey(key, mods);
+            if (code == 0) continue;
+            const bool printable = code >= 0x20 && code < 0x7F;
+            const char* name = VirtualKeyName(code);
+            EXPECT_TRUE(printable != (name != nullptr))
+                << "Qt key 0x" << std::hex << key << " gives " << std::dec << code;
+            // Short enough for the key list's narrow column.
+            if (name) {
+                EXPECT_LE(std::strlen(name), 7u) << name;
+            }
+        }
+    EXPECT_STREQ(VirtualKeyName(vk::Shift), "Shift");
+    EXPECT_EQ(VirtualKeyName('A'), nullptr);
+    EXPECT_EQ(VirtualKeyName(0x110), nullptr) << "no key beyond the codes";
 }
 
 TEST(KeyCodes, TheFormSeesKeysOfItsWindowOnlyAndAutoRepeatsFlagged) {
