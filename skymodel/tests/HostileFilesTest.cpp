@@ -142,6 +142,7 @@ TEST_F(HostileFiles, SavesLeaveWhatTheyMayNotReplace) {
         ASSERT_EQ(lstat(c.file, &before), 0);
         const testsupport::ChildResult r = testsupport::RunBounded(
             [&]() -> std::string {
+                if (access(".", W_OK | X_OK) != 0) return "skip: the folder is out of reach";
                 try {
                     c.save();
                 } catch (const EInOutError& e) {
@@ -150,6 +151,7 @@ TEST_F(HostileFiles, SavesLeaveWhatTheyMayNotReplace) {
                 return "saved";
             },
             {.AsOrdinaryUser = true});
+        if (r.Skipped()) GTEST_SKIP() << r.Failure;
         EXPECT_TRUE(r.Passed) << r.Failure;
         struct stat after {};
         ASSERT_EQ(lstat(c.file, &after), 0);

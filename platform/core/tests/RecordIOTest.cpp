@@ -153,7 +153,12 @@ TEST(RecordIO, AFailedWriteLeavesTheOldFile) {
     rtl::WriteFileAtomic(file, {1, 2, 3});
     {
         testsupport::FileSizeLimit limit(4);
-        EXPECT_THROW(rtl::WriteFileAtomic(file, std::vector<uint8_t>(100, 7)), EInOutError);
+        try {
+            rtl::WriteFileAtomic(file, std::vector<uint8_t>(100, 7));
+            ADD_FAILURE() << "written";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.what(), rtl::msg::WriteError(file));
+        }
     }
     EXPECT_EQ(rtl::ReadWholeFile(file, 1 << 20), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
@@ -326,6 +331,7 @@ TEST(RecordIO, ASaveSaysWhyItCannotReplaceAFileAndWritesNothing) {
     const std::vector<std::string> before = listing();
     const testsupport::ChildResult r = testsupport::RunBounded(
         [&]() -> std::string {
+            if (access(dir.c_str(), W_OK | X_OK) != 0) return "skip: the folder is out of reach";
             std::string failures;
             for (const Case& c : cases) {
                 try {
@@ -341,6 +347,10 @@ TEST(RecordIO, ASaveSaysWhyItCannotReplaceAFileAndWritesNothing) {
             return failures;
         },
         {.AsOrdinaryUser = true});
+    if (r.Skipped()) {
+        fs::permissions(dir / "shut", fs::perms::owner_all);
+        GTEST_SKIP() << r.Failure;
+    }
     EXPECT_TRUE(r.Passed) << r.Failure;
     EXPECT_EQ(listing(), before);
     EXPECT_EQ(testsupport::ReadBytes(guarded), (std::vector<uint8_t>{1, 2, 3}));

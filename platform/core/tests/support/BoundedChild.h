@@ -27,10 +27,13 @@ namespace testsupport {
 #endif
 #endif
 
-// The child's verdict: empty when the piece passed, else what went wrong.
+// The child's verdict: passed, or what went wrong. A piece that finds it
+// cannot run where it is (an ordinary user cannot reach the temporary
+// folder) returns a text starting "skip:".
 struct ChildResult {
     bool Passed = false;
     std::string Failure;
+    bool Skipped() const { return Failure.starts_with("skip:"); }
 };
 
 struct ChildOptions {
