@@ -1,6 +1,7 @@
 #include "ShowText.h"
 
 #include "DialogSupport.h"
+#include "FilePath.h"
 #include "RecordIO.h"
 #include "TextCodec.h"
 
@@ -15,6 +16,10 @@
 TFormShowText* FormShowText = nullptr;
 
 namespace {
+
+// The longest readme shown: a text for a read-only memo, which a few
+// megabytes hold many times over.
+constexpr size_t kReadmeLimit = size_t{4} << 20;
 
 // The file's lines, however they end (CR LF, LF or CR), as one text.
 QString TextLines(const std::vector<uint8_t>& bytes) {
@@ -68,15 +73,14 @@ void TFormShowText::Button1Click() {
 }
 
 void TFormShowText::ShowTextFile(const std::filesystem::path& FileName) {
-    std::error_code ec;
-    if (!std::filesystem::exists(FileName, ec)) return;
+    if (rtl::FileMissing(FileName)) return;
     std::unique_ptr<TFormShowText> form(new TFormShowText());
     FormShowText = form.get();
     struct Release {
         ~Release() { FormShowText = nullptr; }
     } release;
     form->setWindowTitle(QString::fromStdString(FileName.string()));
-    form->Memo1->setPlainText(TextLines(rtl::ReadWholeFile(FileName)));
+    form->Memo1->setPlainText(TextLines(rtl::ReadWholeFile(FileName, kReadmeLimit)));
     dlg::CentreOnScreen(form.get());
     form->exec();
 }

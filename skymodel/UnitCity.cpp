@@ -38,8 +38,7 @@ bool IsPlaceAngle(double Radians) {
 void LoadCityList(std::string_view FileName) {
     CityListDamage = {};
     std::filesystem::path path = rtl::MapFileName(FileName);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
+    if (rtl::FileMissing(path)) return;
     std::vector<uint8_t> bytes = rtl::ReadFileStart(path, CityRecordSize * MaxCities);
     ByteReader r(bytes);
     TCityListDamage damage;

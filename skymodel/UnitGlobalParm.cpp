@@ -21,6 +21,9 @@ bool NebulaNames = false;
 namespace {
 
 constexpr std::string_view ConfigFileName = "Config.dat";
+// The longest file a save copies whole: the fields are 11,370 bytes, and
+// whatever another program keeps after them is not expected to come near.
+constexpr size_t ConfigKeptSize = size_t{1} << 20;
 
 // One byte; any non-zero byte is True. Past the end of the file the value
 // stays as it was.
@@ -128,8 +131,7 @@ std::vector<uint8_t> EncodeConfig(TConfigLayout Layout) {
 
 void LoadConfig(TConfigLayout Layout) {
     std::filesystem::path path = rtl::MapFileName(ConfigFileName);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
+    if (rtl::FileMissing(path)) return;
     std::vector<uint8_t> bytes = rtl::ReadFileStart(path, ConfigSizeMain);
     ByteReader r(bytes);
     DecodeConfig(r, Layout);
@@ -140,10 +142,10 @@ void SaveConfig(TConfigLayout Layout) {
     std::vector<uint8_t> bytes = EncodeConfig(Layout);
     // The file is overwritten from its start, not truncated: whatever a
     // longer file holds after our fields (the main program's last two
-    // options, when the settings tool saves) stays.
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        std::vector<uint8_t> old = rtl::ReadWholeFile(path);
+    // options, when the settings tool saves) stays. A file too long to be
+    // copied whole is left as it is rather than cut.
+    if (!rtl::FileMissing(path)) {
+        std::vector<uint8_t> old = rtl::ReadWholeFile(path, ConfigKeptSize);
         if (old.size() > bytes.size())
             bytes.insert(bytes.end(), old.begin() + bytes.size(), old.end());
     }

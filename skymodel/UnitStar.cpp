@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <type_traits>
@@ -304,27 +303,35 @@ void TCorvela::LoadStarData() {
 // ---------------------------------------------------------------------------
 // StoryAll.dat
 
+namespace {
+
+// The most of StoryAll.dat that is read: the stories of the 100 entries of
+// the constellation table, two lines each, a line holding at most what the
+// story panel's 50 lines show (85 bytes each). Lines past it are not there.
+constexpr size_t kStoryFileLimit = size_t{1} << 20;
+
+} // namespace
+
 void TCorvela::LoadStory(int32_t Index) {
-    // A story that cannot be read leaves the panel with what it had. Only
-    // regular files are read (a pipe of that name would block), and only as
-    // far as the lines asked for.
-    std::filesystem::path path = rtl::MapFileName("StoryAll.dat");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return;
+    // A story that cannot be read leaves the panel with what it had.
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = rtl::ReadFileStart(rtl::MapFileName("StoryAll.dat"), kStoryFileLimit);
+    } catch (const EInOutError&) {
+        return;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    size_t at = 0;
     // Lines end in CR LF, LF or a lone CR.
-    auto nextLine = [f](std::string& line) {
-        line.clear();
-        int c = std::getc(f);
-        if (c == EOF) return false;
-        while (c != EOF && c != '\r' && c != '\n') {
-            line.push_back(static_cast<char>(c));
-            c = std::getc(f);
-        }
-        if (c == '\r') {
-            c = std::getc(f);
-            if (c != '\n' && c != EOF) std::ungetc(c, f);
+    auto nextLine = [&](std::string& line) {
+        if (at >= text.size()) return false;
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = text.size();
+        line.assign(text.substr(at, end - at));
+        at = end;
+        if (at < text.size()) {
+            ++at;
+            if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
         }
         return true;
     };
@@ -332,9 +339,6 @@ void TCorvela::LoadStory(int32_t Index) {
     int64_t wanted = 2 * static_cast<int64_t>(Index) - 1;
     for (int64_t read = 0; read < wanted && nextLine(line); ++read) cn = line;
     if (wanted >= 1 && !nextLine(en)) en.clear();
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) return;
     StoryCN = std::move(cn);
     StoryEN = std::move(en);
 }

@@ -2,7 +2,9 @@
 
 #include "TextCodec.h"
 
+#include <cerrno>
 #include <string>
+#include <sys/stat.h>
 
 namespace rtl {
 
@@ -14,9 +16,14 @@ std::filesystem::path MapFileName(std::string_view cp936Name) {
     return std::filesystem::path(name);
 }
 
+bool FileMissing(const std::filesystem::path& file) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0) return false;
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
 bool FileExists(std::string_view cp936Name) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(MapFileName(cp936Name), ec);
+    return !FileMissing(MapFileName(cp936Name));
 }
 
 } // namespace rtl

@@ -2,6 +2,7 @@
 
 #include "PlatformText.h"
 #include "RecordIO.h"
+#include "TextCodec.h"
 
 #include <algorithm>
 #include <bit>
@@ -21,6 +22,10 @@ constexpr uint32_t kVersion = 1;
 // Smallest item: name length byte, one name byte, four 32-bit fields and a
 // PNG of at least one byte. Bounds the item count by the file size.
 constexpr size_t kMinItemBytes = 1 + 1 + 16 + 1;
+// The largest file read. The format sets no bound of its own (a count of
+// items, each picture up to 16 Mi pixels); the collections hold a few
+// hundred small sprites and pictures, under a megabyte each.
+constexpr size_t kMaxFileSize = size_t{64} << 20;
 
 bool WithinLimits(int64_t w, int64_t h) {
     return w >= 1 && h >= 1 && w <= rxf::MaxSide && h <= rxf::MaxSide && w * h <= rxf::MaxPixels;
@@ -87,6 +92,10 @@ TRxfImage DecodePng(const uint8_t* data, size_t size) {
     if (!png_image_finish_read(&img, nullptr, out.Pixels.data(), 0, nullptr))
         throw EPictureCollectionError(msg::Gb("PNG 数据有误"));
     return out;
+}
+
+bool ValidName(std::string_view name) {
+    return !name.empty() && name.size() <= 255 && rtl::PrintableCp936(name) == name;
 }
 
 } // namespace rxf
@@ -249,15 +258,16 @@ void TPictureCollection::LoadFromFile(const std::filesystem::path& file) {
     items_.clear();
     generation_ = ++loadCount;
     loadFailed_ = true;
-    LoadFromBytes(rtl::ReadWholeFile(file), file);
+    source_ = file;
+    LoadFromBytes(rtl::ReadWholeFile(file, kMaxFileSize), file);
 }
 
 namespace {
 
-// "第 n 项" and, once the name is known, "第 n 项（“name”）".
+// "第 n 项" and, once a good name is known, "第 n 项（“name”）".
 std::string ItemText(uint32_t index, const std::string& name) {
     std::string t = msg::Gb("第 ") + std::to_string(index + 1) + msg::Gb(" 项");
-    if (!name.empty()) t += msg::Gb("（") + msg::Quoted(name) + msg::Gb("）");
+    if (!name.empty()) t += msg::Gb("（") + msg::QuotedName(name) + msg::Gb("）");
     return t;
 }
 
@@ -268,6 +278,7 @@ void TPictureCollection::LoadFromBytes(const std::vector<uint8_t>& bytes,
     items_.clear();
     generation_ = ++loadCount;
     loadFailed_ = true;
+    source_ = source;
     // What was wrong, CP936, in file order.
     std::vector<std::string> damage;
     auto finish = [&] {
@@ -275,14 +286,7 @@ void TPictureCollection::LoadFromBytes(const std::vector<uint8_t>& bytes,
             loadFailed_ = false;
             return;
         }
-        // The first few are enough to say what happened.
-        constexpr size_t shown = 3;
-        std::string why;
-        for (size_t i = 0; i < damage.size() && i < shown; ++i)
-            why += (i ? msg::Gb("；") : std::string()) + damage[i];
-        if (damage.size() > shown)
-            why += msg::Gb("；另有 ") + std::to_string(damage.size() - shown) + msg::Gb(" 处");
-        throw EPictureCollectionError(msg::DamagedFile(source, why));
+        throw EPictureCollectionError(msg::DamagedFile(source, msg::FirstFaults(damage)));
     };
 
     ByteReader r(bytes);
@@ -316,13 +320,10 @@ void TPictureCollection::LoadFromBytes(const std::vector<uint8_t>& bytes,
             damage.push_back(ItemText(i, {}) + msg::Gb("的名称不完整"));
             break;
         }
-        bool badName = nameLength == 0;
-        for (char& ch : name)
-            if (static_cast<uint8_t>(ch) < 0x20) {
-                badName = true;
-                ch = '?';
-            }
-        const std::string where = ItemText(i, name);
+        // A name that is no text (most likely the bytes of a picture read
+        // from the wrong place) is not quoted in the message.
+        const bool badName = !rxf::ValidName(name);
+        const std::string where = ItemText(i, badName ? std::string() : name);
         uint32_t pw = 0, ph = 0, transparent = 0, pngLength = 0;
         if (!r.fullField(pw) || !r.fullField(ph) || !r.fullField(transparent) ||
             !r.fullField(pngLength)) {
@@ -369,9 +370,7 @@ void TPictureCollection::LoadFromBytes(const std::vector<uint8_t>& bytes,
 void TRxfWriter::Add(std::string_view name, const TRxfImage& image, int patternWidth,
                      int patternHeight, uint32_t transparentColor) {
     std::string n(name);
-    bool control = false;
-    for (char ch : name) control |= static_cast<uint8_t>(ch) < 0x20;
-    if (name.empty() || name.size() > 255 || control)
+    if (!rxf::ValidName(name))
         throw EPictureCollectionError("Picture name \"" + n + "\" must be 1 to 255 bytes of text");
     if (patternWidth < 0 || patternHeight < 0 || patternWidth > image.Width ||
         patternHeight > image.Height)

@@ -10,8 +10,8 @@
 //   8       4     uint32 item count N
 //   12      ...   N items, one after the other, each:
 //                   1      uint8  name length n, 1..255
-//                   n      name, CP936 bytes, none below 0x20 (found without
-//                          regard to ASCII case)
+//                   n      name, CP936 text without control characters
+//                          (found without regard to ASCII case)
 //                   4      uint32 pattern width  (0: the whole picture width)
 //                   4      uint32 pattern height (0: the whole picture height)
 //                   4      uint32 transparent colour, COLORREF R + 256 G + 65536 B
@@ -70,6 +70,9 @@ std::vector<uint8_t> EncodePng(const TRxfImage& image);
 // Any PNG to 0xAARRGGBB pixels (HasAlpha set). Raises EPictureCollectionError
 // for damaged data or a picture beyond the limits above.
 TRxfImage DecodePng(const uint8_t* data, size_t size);
+
+// 1..255 bytes of CP936 text without control characters.
+bool ValidName(std::string_view name);
 
 } // namespace rxf
 
@@ -134,6 +137,8 @@ public:
     // damaged). Its error said so once; pictures missing because of it need
     // no message of their own.
     bool LoadFailed() const { return loadFailed_; }
+    // The file of the last load (the source named for a load from bytes).
+    const std::filesystem::path& Source() const { return source_; }
 
     int Count() const { return static_cast<int>(items_.size()); }
     const TPictureCollectionItem& Items(int index) const;
@@ -152,12 +157,13 @@ private:
     std::vector<TPictureCollectionItem> items_;
     bool loadFailed_ = false;
     uint64_t generation_ = 0;
+    std::filesystem::path source_;
 };
 
 // Writes .rxf collections; used by the artwork tools.
 class TRxfWriter {
 public:
-    // Adds an item. A name must be 1..255 bytes, none below 0x20; the pattern size 0 means
+    // Adds an item. A name must be a valid one (rxf::ValidName); the pattern size 0 means
     // the whole picture and must not exceed it. Raises
     // EPictureCollectionError on a bad argument.
     void Add(std::string_view name, const TRxfImage& image, int patternWidth, int patternHeight,

@@ -60,23 +60,69 @@ namespace rtl {
 
 namespace {
 
-EInOutError OpenError(const std::filesystem::path& file) {
-    return EInOutError(errno == ENOENT ? msg::FileNotFound(file) : msg::CannotOpenFile(file));
+EInOutError OpenError(const std::filesystem::path& file, int e) {
+    if (e == ENOENT || e == ENOTDIR) return EInOutError(msg::FileNotFound(file), file);
+    if (e == ELOOP) return EInOutError(msg::CannotOpenFile(file, msg::LinkLoopReason()), file);
+    return EInOutError(msg::CannotOpenFile(file), file);
 }
+
+// A file open for reading. Only a regular file is taken, and the open does
+// not wait: a pipe or a device planted under the name is refused at once
+// instead of stalling or never ending.
+class ReadHandle {
+public:
+    explicit ReadHandle(const std::filesystem::path& file) : file_(file) {
+        fd_ = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) throw OpenError(file, errno);
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+            ::close(fd_);
+            throw EInOutError(msg::CannotOpenFile(file), file);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            throw EInOutError(msg::CannotOpenFile(file, msg::NotAFileReason(S_ISDIR(st.st_mode))),
+                              file);
+        }
+        size_ = static_cast<uint64_t>(st.st_size);
+    }
+    ~ReadHandle() { ::close(fd_); }
+    ReadHandle(const ReadHandle&) = delete;
+    ReadHandle& operator=(const ReadHandle&) = delete;
+
+    uint64_t size() const { return size_; }
+
+    // Up to n bytes from offset, as far as the size seen at the open: a file
+    // that grows meanwhile gives no more than that.
+    std::vector<uint8_t> read(uint64_t offset, size_t n) {
+        if (offset >= size_) return {};
+        n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
+        std::vector<uint8_t> out(n);
+        size_t done = 0;
+        while (done < n) {
+            ssize_t got =
+                ::pread(fd_, out.data() + done, n - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw EInOutError(msg::ReadError(file_), file_);
+            if (got == 0) break;
+            done += static_cast<size_t>(got);
+        }
+        out.resize(done);
+        return out;
+    }
+
+private:
+    const std::filesystem::path& file_;
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
 
 } // namespace
 
-std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& file) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) throw OpenError(file);
-    std::vector<uint8_t> out;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) throw EInOutError(msg::ReadError(file));
-    return out;
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& file, size_t maxSize) {
+    ReadHandle f(file);
+    if (f.size() > maxSize) throw EInOutError(msg::FileTooLarge(file, maxSize), file);
+    return f.read(0, maxSize);
 }
 
 std::vector<uint8_t> ReadFileStart(const std::filesystem::path& file, size_t limit) {
@@ -85,45 +131,39 @@ std::vector<uint8_t> ReadFileStart(const std::filesystem::path& file, size_t lim
 
 std::vector<uint8_t> ReadFileRange(const std::filesystem::path& file, uint64_t offset,
                                    size_t limit) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) throw OpenError(file);
-    std::vector<uint8_t> out;
-    size_t n = 0;
-    // An offset past what a file offset can hold lies past the end.
-    if (offset <= static_cast<uint64_t>(std::numeric_limits<off_t>::max()) &&
-        ::fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0) {
-        // No more room than a regular file can give.
-        struct stat st {};
-        if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
-            uint64_t size = static_cast<uint64_t>(st.st_size);
-            limit =
-                static_cast<size_t>(std::min<uint64_t>(limit, size > offset ? size - offset : 0));
-        }
-        out.resize(limit);
-        n = std::fread(out.data(), 1, limit, f);
-    }
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) throw EInOutError(msg::ReadError(file));
-    out.resize(n);
-    return out;
+    ReadHandle f(file);
+    return f.read(offset, limit);
 }
 
 namespace {
 
 // The file a name finally stands for: symbolic links are followed, also to
 // a target that does not exist yet, so that a save replaces the target and
-// keeps the link.
-std::filesystem::path FinalTarget(std::filesystem::path file) {
+// keeps the link. A loop of links names no file: the save is refused, as
+// the open of a reader is.
+std::filesystem::path FinalTarget(const std::filesystem::path& name) {
+    std::filesystem::path file = name;
+    // As many links as the system itself follows in one name.
     for (int depth = 0; depth < 40; ++depth) {
         struct stat st;
         if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return file;
         std::error_code ec;
         std::filesystem::path next = std::filesystem::read_symlink(file, ec);
-        if (ec) return file;
+        if (ec) throw EInOutError(msg::CannotOpenFile(name), name);
         file = next.is_absolute() ? next : file.parent_path() / next;
     }
-    return file; // a loop of links: the rename below then fails and says so
+    throw EInOutError(msg::CannotOpenFile(name, msg::LinkLoopReason()), name);
+}
+
+// A file that is there is replaced only when an open for writing would be
+// allowed: a write-protected file stays as it is.
+void CheckWritable(const std::filesystem::path& file, const std::filesystem::path& name) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno != ENOENT) throw EInOutError(msg::CannotWriteFile(name), name);
 }
 
 } // namespace
@@ -131,13 +171,23 @@ std::filesystem::path FinalTarget(std::filesystem::path file) {
 void WriteFileAtomic(const std::filesystem::path& name, const std::vector<uint8_t>& bytes,
                      TLinkRule links) {
     const std::filesystem::path file = links == TLinkRule::Follow ? FinalTarget(name) : name;
+    struct stat old;
+    const bool exists = ::lstat(file.c_str(), &old) == 0;
+    if (exists && S_ISREG(old.st_mode)) {
+        CheckWritable(file, name);
+    } else if (exists && links == TLinkRule::Follow) {
+        // A pipe, a device or a folder where the file should be is never
+        // replaced by a file.
+        throw EInOutError(msg::CannotOpenFile(name, msg::NotAFileReason(S_ISDIR(old.st_mode))),
+                          name);
+    }
     std::filesystem::path dir = file.parent_path();
     if (dir.empty()) dir = ".";
     std::string pattern = dir.string() + "/." + file.filename().string() + ".XXXXXX";
     std::vector<char> tmpl(pattern.begin(), pattern.end());
     tmpl.push_back('\0');
     int fd = mkstemp(tmpl.data());
-    if (fd < 0) throw EInOutError(msg::CannotCreateFile(name));
+    if (fd < 0) throw EInOutError(msg::CannotCreateFile(name), name);
     std::string tmp(tmpl.data());
     size_t done = 0;
     bool ok = true;
@@ -153,9 +203,8 @@ void WriteFileAtomic(const std::filesystem::path& name, const std::vector<uint8_
     if (ok && ::fsync(fd) != 0) ok = false;
     // The replaced file's permission bits stay; a new file gets the usual
     // ones, not mkstemp's 0600.
-    struct stat old;
     mode_t mode;
-    if (::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (exists && S_ISREG(old.st_mode)) {
         mode = old.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -167,14 +216,14 @@ void WriteFileAtomic(const std::filesystem::path& name, const std::vector<uint8_
     if (ok && std::rename(tmp.c_str(), file.c_str()) != 0) ok = false;
     if (!ok) {
         ::unlink(tmp.c_str());
-        throw EInOutError(msg::WriteError(name));
+        throw EInOutError(msg::WriteError(name), name);
     }
     // The rename itself reaches the disk only with the folder.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) throw EInOutError(msg::WriteError(name));
+    if (dfd < 0) throw EInOutError(msg::WriteError(name), name);
     bool synced = ::fsync(dfd) == 0 || errno == EINVAL || errno == ENOTSUP;
     ::close(dfd);
-    if (!synced) throw EInOutError(msg::WriteError(name));
+    if (!synced) throw EInOutError(msg::WriteError(name), name);
 }
 
 } // namespace rtl

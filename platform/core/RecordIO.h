@@ -155,12 +155,18 @@ private:
 
 namespace rtl {
 
-// Whole file into memory; raises EInOutError naming the file when it cannot
-// be opened or read. The name is a path on disk (see MapFileName).
-std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& file);
+// Readers of files a user can replace. Each takes only a regular file,
+// opened without waiting (a pipe or device under the name is refused at
+// once), and never reads past its limit: the most the file's format can
+// hold. Errors raise EInOutError naming the file: missing (also a link
+// that leads nowhere), a loop of links, not a regular file, unreadable,
+// or too large. The name is a path on disk (see MapFileName).
+
+// The whole file; a file longer than maxSize is refused unread.
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& file, size_t maxSize);
 
 // At most `limit` bytes from the start of the file, fewer when it is shorter;
-// the rest of a longer file is not read. Errors as ReadWholeFile.
+// the rest of a longer file is not read.
 std::vector<uint8_t> ReadFileStart(const std::filesystem::path& file, size_t limit);
 
 // The same from `offset` on; nothing when the file ends before it.
@@ -173,8 +179,12 @@ std::vector<uint8_t> ReadFileRange(const std::filesystem::path& file, uint64_t o
 enum class TLinkRule { Follow, Replace };
 
 // Writes a temporary file in the same folder, flushes it and renames it into
-// place, so a failed save never leaves a half-written file. Raises
-// EInOutError on any failure (the old file is then untouched).
+// place, so a failed save never leaves a half-written file. Nothing is
+// written, and EInOutError names the file, when the file is there but an
+// open for writing would be refused (write-protected), when links loop or
+// lead to something that is not a regular file (Follow), when the folder
+// does not let the temporary file be made (无法创建文件), and on a failed
+// write or rename (the old file is then untouched).
 void WriteFileAtomic(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
                      TLinkRule links = TLinkRule::Follow);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,10 +16,17 @@ public:
     explicit ECorvelaError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// A file that cannot be opened, read, created or written.
+// A file that cannot be opened, read, created or written. File() is the
+// file the message names, when there is one: a caller that reports each
+// file once can tell two failures of one file apart from two files.
 class EInOutError : public ECorvelaError {
 public:
-    using ECorvelaError::ECorvelaError;
+    explicit EInOutError(const std::string& message, std::filesystem::path file = {})
+        : ECorvelaError(message), file_(std::move(file)) {}
+    const std::filesystem::path& File() const { return file_; }
+
+private:
+    std::filesystem::path file_;
 };
 
 // A text that is not a number.

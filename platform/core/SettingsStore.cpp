@@ -1,7 +1,6 @@
 #include "SettingsStore.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -115,14 +114,14 @@ bool SettingsKey::OpenKey(std::string_view Key, bool CanCreate) {
     if (status.type() != std::filesystem::file_type::regular) return false;
 
     // Read at most one byte past the limit: an oversized file holds no values.
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return false;
-    std::string text(MaxFileSize + 1, '\0');
-    size_t got = std::fread(text.data(), 1, text.size(), f);
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) return false;
-    text.resize(got);
+    std::string text;
+    try {
+        std::vector<uint8_t> bytes = ReadFileStart(file, MaxFileSize + 1);
+        text.assign(bytes.begin(), bytes.end());
+    } catch (const EInOutError&) {
+        return false;
+    }
+    const size_t got = text.size();
 
     values_.clear();
     if (got <= MaxFileSize) {

@@ -3,6 +3,7 @@
 #include "PlatformText.h"
 #include "RunTime.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -71,8 +72,8 @@ std::string PrivateTempFolder() {
     return folder + "/";
 }
 
-std::vector<uint8_t> ReadOwnFile(const std::filesystem::path& file) {
-    auto cannotOpen = [&] { return EInOutError(msg::CannotOpenFile(file)); };
+std::vector<uint8_t> ReadOwnFile(const std::filesystem::path& file, size_t maxSize) {
+    auto cannotOpen = [&] { return EInOutError(msg::CannotOpenFile(file), file); };
     // Non-blocking, so that a pipe planted under the name cannot stall the open.
     int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw cannotOpen();
@@ -81,18 +82,23 @@ std::vector<uint8_t> ReadOwnFile(const std::filesystem::path& file) {
         close(fd);
         throw cannotOpen();
     }
+    if (static_cast<uint64_t>(st.st_size) > maxSize) {
+        close(fd);
+        throw EInOutError(msg::FileTooLarge(file, maxSize), file);
+    }
     std::vector<uint8_t> out;
     uint8_t buf[65536];
     bool failed = false;
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
+    // No more than the limit, also from a file that grows while it is read.
+    while (out.size() < maxSize) {
+        ssize_t n = read(fd, buf, std::min(sizeof buf, maxSize - out.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = true;
         if (n <= 0) break;
         out.insert(out.end(), buf, buf + n);
     }
     close(fd);
-    if (failed) throw EInOutError(msg::ReadError(file));
+    if (failed) throw EInOutError(msg::ReadError(file), file);
     return out;
 }
 

@@ -19,7 +19,8 @@ std::string PrivateTempFolder();
 // The whole of a file that this user wrote: a regular file owned by this
 // user, opened without following a symbolic link. Anything else (missing,
 // a link, a device or pipe, someone else's file) raises EInOutError naming
-// the file, as a file that cannot be opened.
-std::vector<uint8_t> ReadOwnFile(const std::filesystem::path& file);
+// the file, as a file that cannot be opened; a file longer than maxSize is
+// refused unread.
+std::vector<uint8_t> ReadOwnFile(const std::filesystem::path& file, size_t maxSize);
 
 } // namespace rtl

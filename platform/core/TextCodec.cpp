@@ -128,4 +128,28 @@ std::string_view Cp936Prefix(std::string_view gb, size_t maxBytes) {
     return gb.substr(0, i);
 }
 
+std::string PrintableCp936(std::string_view gb) {
+    // One character of the code page, not a control character.
+    auto shown = [](std::string_view ch) {
+        std::u32string u = Cp936ToUcs4(ch);
+        return u.size() == 1 && u[0] >= 0x20 && u[0] != 0x7F && u[0] != 0xFFFD;
+    };
+    std::string out;
+    out.reserve(gb.size());
+    for (size_t i = 0; i < gb.size();) {
+        const unsigned char c = static_cast<unsigned char>(gb[i]);
+        if (c < 0x80) {
+            out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+            ++i;
+        } else if (c >= 0x81 && c <= 0xFE && i + 1 < gb.size() && shown(gb.substr(i, 2))) {
+            out += gb.substr(i, 2);
+            i += 2;
+        } else {
+            out += shown(gb.substr(i, 1)) ? static_cast<char>(c) : '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace rtl

@@ -25,4 +25,9 @@ std::u32string Cp936ToUcs4(std::string_view gb);
 // it go together).
 std::string_view Cp936Prefix(std::string_view gb, size_t maxBytes);
 
+// The text with every control character and every byte that is not part of
+// a CP936 character replaced by '?': bytes from a damaged file, fit to be
+// shown in a message.
+std::string PrintableCp936(std::string_view gb);
+
 } // namespace rtl

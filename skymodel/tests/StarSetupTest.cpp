@@ -356,10 +356,11 @@ TEST_F(StarSetup, MissingOrUnreadableStarData) {
     EXPECT_EQ(m.StarCount, 0);
     EXPECT_EQ(m.Stars[1].Lon, 0.5);
 
-    // A folder of that name is not a file: nothing is read either.
+    // A folder of that name is there but is not a file: it is reported,
+    // and nothing is read.
     std::filesystem::create_directory("StarData.dat");
-    m.LoadStarData();
-    EXPECT_EQ(m.StarCount, 0);
+    EXPECT_THROW(m.LoadStarData(), EInOutError);
+    EXPECT_EQ(m.Stars[1].Lon, 0.5);
 }
 
 TEST_F(StarSetup, StoryLinesByIndex) {

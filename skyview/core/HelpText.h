@@ -8,12 +8,17 @@
 // from 1 in file order; every other line belongs to the heading above it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace help {
+
+// The longest help file read, and so the longest contents file: a manual of
+// text lines for a read-only memo, which a few megabytes hold many times.
+constexpr size_t MaxFileSize = size_t{4} << 20;
 
 // Lines end at LF, CR LF or a lone CR.
 std::vector<std::string_view> SplitLines(std::string_view text);

@@ -21,11 +21,17 @@ int32_t LastHoverButton = 0;
 int32_t PressedButton = 0;
 TSceneMouse SceneMouse{};
 
+const char* const SceneButtonFile = "Active.dat";
+
 namespace {
 
 const char* const kSceneFile = "Scene.dat";
 const char* const kSectionFile = "Section.dat";
-const char* const kButtonFile = "Active.dat";
+const char* const kButtonFile = SceneButtonFile;
+// The longest layout text read. It defines at most 30 sections and 30
+// buttons, lines of 74 columns; the rest is comments, which a hand-written
+// text never has a megabyte of.
+constexpr size_t kLayoutTextLimit = size_t{1} << 20;
 
 // Lines end at LF, CR LF or a lone CR.
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -189,9 +195,8 @@ void ReadButton(ByteReader& r, TButtonRecord& b) {
 
 void CompileSceneText(std::string_view FileName) {
     std::filesystem::path path = rtl::MapFileName(FileName);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
-    std::vector<uint8_t> bytes = rtl::ReadWholeFile(path);
+    if (rtl::FileMissing(path)) return;
+    std::vector<uint8_t> bytes = rtl::ReadWholeFile(path, kLayoutTextLimit);
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
     int sections = 0;
@@ -224,31 +229,36 @@ void SaveSceneFiles() {
     rtl::WriteFileAtomic(rtl::MapFileName(kButtonFile), buttons.data());
 }
 
-void LoadSceneFiles() {
-    std::error_code ec;
+bool LoadSceneFiles() {
     for (const char* name : {kSceneFile, kSectionFile, kButtonFile})
-        if (!std::filesystem::exists(rtl::MapFileName(name), ec)) return;
+        if (rtl::FileMissing(rtl::MapFileName(name))) return false;
 
-    std::vector<uint8_t> data = rtl::ReadWholeFile(rtl::MapFileName(kSceneFile));
-    ByteReader scenes(data);
+    // Each file as far as its table reaches; whatever follows is never read.
+    // All three are read before any table changes, so that one that cannot
+    // be read leaves the tables as they were.
+    const std::vector<uint8_t> sceneBytes =
+        rtl::ReadFileStart(rtl::MapFileName(kSceneFile), SceneTable.size() * SceneRecordSize);
+    const std::vector<uint8_t> sectionBytes =
+        rtl::ReadFileStart(rtl::MapFileName(kSectionFile), SceneCapacity * SectionRecordSize);
+    const std::vector<uint8_t> buttonBytes =
+        rtl::ReadFileStart(rtl::MapFileName(kButtonFile), SceneCapacity * ButtonRecordSize);
+
+    ByteReader scenes(sceneBytes);
     for (TSceneRecord& s : SceneTable) {
         if (scenes.remaining() < static_cast<size_t>(SceneRecordSize)) break;
         scenes.bytes(s.Data.data(), s.Data.size());
     }
-
-    data = rtl::ReadWholeFile(rtl::MapFileName(kSectionFile));
-    ByteReader sections(data);
+    ByteReader sections(sectionBytes);
     for (int i = 1; i <= SceneCapacity; ++i) {
         if (sections.remaining() < static_cast<size_t>(SectionRecordSize)) break;
         scene::ReadSection(sections, SceneSections[i]);
     }
-
-    data = rtl::ReadWholeFile(rtl::MapFileName(kButtonFile));
-    ByteReader buttons(data);
+    ByteReader buttons(buttonBytes);
     for (int i = 1; i <= SceneCapacity; ++i) {
         if (buttons.remaining() < static_cast<size_t>(ButtonRecordSize)) break;
         scene::ReadButton(buttons, SceneButtons[i]);
     }
+    return true;
 }
 
 void SceneMouseMove(int X, int Y) {

@@ -89,8 +89,11 @@ void CompileSceneText(std::string_view FileName);
 // Writes Scene.dat, Section.dat and Active.dat; EInOutError on failure.
 void SaveSceneFiles();
 // Reads the three files back when all three exist; a short file fills only
-// its first records, and a trailing partial record is left out.
-void LoadSceneFiles();
+// its first records, and a trailing partial record is left out. True when
+// the tables came from the files.
+bool LoadSceneFiles();
+// The file of the buttons, named where its records are at fault.
+extern const char* const SceneButtonFile;
 
 // Record bytes, exactly as stored in the files.
 namespace scene {

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -25,11 +27,18 @@ constexpr std::string_view kLayoutText =
     ".\\\xD7\xCA\xD4\xB4\xCE\xC4\xBC\xFE\\\xBD\xE7\xC3\xE6\xC3\xE8\xCA\xF6"
     "2.txt";
 
-std::string IncompleteInstall(const std::string& problem) {
-    return problem + rtl::msg::Gb("程序的文件不完整，请重新安装本程序。");
+// A platform message as one fault among others: without its full stop.
+std::string AsFault(std::string message) {
+    const std::string stop = rtl::msg::Gb("。");
+    if (message.ends_with(stop)) message.resize(message.size() - stop.size());
+    return message;
 }
 
 } // namespace
+
+std::string TFormSky::IncompleteInstall(const std::string& Problem) {
+    return Problem + rtl::msg::Gb("程序的文件不完整，请重新安装本程序。");
+}
 
 // Independent loaders: a failure in one is reported and the others still
 // run, so a bad layout text does not cost the sky its stars.
@@ -44,28 +53,79 @@ void TFormSky::LoadPictures() {
     }
 }
 
+bool TFormSky::PanelDrawsButton(const TButtonRecord& B) {
+    // The section number comes from the layout file.
+    return B.Visible && B.Section >= 0 && B.Section <= SceneCapacity;
+}
+
+std::vector<std::string> TFormSky::PanelPictureFaults() {
+    std::vector<std::string> faults;
+    // A collection that could not be read whole was reported already, and
+    // without a panel no button is drawn.
+    if (DXImageList.LoadFailed() || SceneSections[2].Scene == 0) return faults;
+    for (int i = 1; i <= SceneCapacity; ++i) {
+        const TButtonRecord& b = SceneButtons[i];
+        const std::string_view name = b.ImageName.view();
+        if (!PanelDrawsButton(b) || DXImageList.IndexOf(name) >= 0) continue;
+        if (!ReportedPictures.insert(PictureKey(DXImageList, name)).second) continue;
+        faults.push_back(rtl::msg::Gb("第 ") + std::to_string(i) + rtl::msg::Gb(" 个按钮的图片") +
+                         rtl::msg::QuotedName(name) + rtl::msg::Gb("不在图片集") +
+                         rtl::msg::Quoted(rtl::msg::FileName(DXImageList.Source())) +
+                         rtl::msg::Gb("中"));
+    }
+    return faults;
+}
+
 void TFormSky::LoadDataFiles() {
-    auto reportIfMissing = [this](std::string_view name) {
-        if (!rtl::FileExists(name))
-            ShowErrorBox(IncompleteInstall(rtl::msg::FileNotFound(rtl::MapFileName(name))));
+    // A file that one step reported is not named again by a later one (the
+    // record files are written by the compile and read back by the load).
+    std::set<std::filesystem::path> reported;
+    auto report = [&](const std::filesystem::path& file, const std::string& message) {
+        if (file.empty() || reported.insert(file).second) ShowErrorBox(message);
     };
+    auto damaged = [&](const std::filesystem::path& file, const std::vector<std::string>& faults) {
+        if (!faults.empty())
+            report(file,
+                   IncompleteInstall(rtl::msg::DamagedFile(file, rtl::msg::FirstFaults(faults))));
+    };
+
     // Without the layout text the record files of an earlier run serve.
-    reportIfMissing(kLayoutText);
+    const std::filesystem::path text = rtl::MapFileName(kLayoutText);
+    std::vector<std::string> textFaults;
+    bool compiled = false;
+    if (!rtl::FileExists(kLayoutText)) {
+        report(text, IncompleteInstall(rtl::msg::FileNotFound(text)));
+    } else {
+        try {
+            CompileSceneText(kLayoutText);
+            compiled = true;
+        } catch (const EConvertError& e) {
+            // The records before the bad line stay, unsaved.
+            textFaults.push_back(AsFault(e.what()));
+        } catch (const EInOutError& e) {
+            report(e.File(), e.File() == text ? IncompleteInstall(e.what()) : e.what());
+        } catch (const std::exception& e) {
+            ShowErrorBox(e.what());
+        }
+    }
+    bool loaded = false;
     try {
-        CompileSceneText(kLayoutText);
-    } catch (const EConvertError& e) {
-        ShowErrorBox(
-            IncompleteInstall(rtl::msg::Gb("读取文件") +
-                              rtl::msg::Quoted(rtl::msg::FileName(rtl::MapFileName(kLayoutText))) +
-                              rtl::msg::Gb("时出错：") + e.what()));
+        loaded = LoadSceneFiles();
+    } catch (const EInOutError& e) {
+        report(e.File(), e.what());
     } catch (const std::exception& e) {
         ShowErrorBox(e.what());
     }
-    try {
-        LoadSceneFiles();
-    } catch (const std::exception& e) {
-        ShowErrorBox(e.what());
+    // The buttons came from the text, unless the record files of an
+    // earlier start were read in place of a text that did not compile.
+    std::vector<std::string> pictureFaults = PanelPictureFaults();
+    if (compiled || !loaded) {
+        textFaults.insert(textFaults.end(), pictureFaults.begin(), pictureFaults.end());
+        pictureFaults.clear();
     }
+    damaged(text, textFaults);
+    damaged(rtl::MapFileName(SceneButtonFile), pictureFaults);
+
     try {
         LoadConfig(TConfigLayout::MainProgram);
     } catch (const std::exception& e) {
@@ -74,7 +134,8 @@ void TFormSky::LoadDataFiles() {
     // The stored popup table never takes effect.
     SetDefaultPopupMenu();
     BuildPopupMenu();
-    reportIfMissing("StarData.dat");
+    if (!rtl::FileExists("StarData.dat"))
+        ShowErrorBox(IncompleteInstall(rtl::msg::FileNotFound(rtl::MapFileName("StarData.dat"))));
     try {
         SkyModel->LoadStarData();
     } catch (const std::exception& e) {

@@ -16,7 +16,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+struct TButtonRecord;
 
 // The integer vocabulary of user actions, shared by the dispatcher, the
 // options file and the screen layout.
@@ -143,26 +146,38 @@ public:
     // False while the view's surface cannot be drawn on (lost, or not made
     // yet); the frame is then skipped. Kept by the window code.
     bool ViewCanDraw = true;
-    // Where drawing failures go (the error box of the main form). A picture
-    // that a collection lacks is reported once, by its message naming the
-    // picture; the frame goes on without it.
+    // Where drawing failures go (the error box of the main form). The
+    // pictures a frame finds missing from a collection are reported after
+    // it, all in one message naming them and their collections, each picture
+    // once in the run; the frame goes on without them.
     std::function<void(const std::string& Message)> OnDrawError;
     // A picture of a collection by name, or nullptr when the collection lacks
-    // it (reported through OnDrawError the first time).
+    // it (reported the first time, after the frame).
     const TPictureCollectionItem* FindPicture(const TPictureCollection& List,
                                               std::string_view Name);
-    std::set<std::string> ReportedPictures; // upper-cased names already reported
+    std::set<std::string> ReportedPictures; // PictureKey of each
+    std::string PictureKey(const TPictureCollection& List, std::string_view Name) const;
+    std::vector<std::pair<const TPictureCollection*, std::string>> MissingPictures; // this frame's
+    void ReportMissingPictures();
+    // Whether the panel drawing draws that button's picture.
+    static bool PanelDrawsButton(const TButtonRecord& B);
+    // The faults of the layout in the tables: each picture of a button the
+    // panel draws that LoadImg.rxf lacks, told here (and not again while
+    // drawing), with the file the layout came from.
+    std::vector<std::string> PanelPictureFaults();
 
     // ---- Start-up and frame tick ---------------------------------------------
     // FormCreate, FormDestroy, DXDrawInitialize, DXDrawFinalize, AppActivate,
     // AppDeactivate and MediaPlayer1Notify belong to TFormSkyQt.
     // FormCreate's loaders: the two picture collections; then the layout,
     // the options with the popup menu, and the catalogue. Each reports its
-    // own failure through ShowErrorBox and the next one still runs; a
-    // missing or damaged file of the program's own is reported once, naming
-    // it and saying the installation is incomplete.
+    // own failure through ShowErrorBox and the next one still runs. Each file
+    // at fault is named in one message, with its first faults; a missing or
+    // damaged file of the program's own says the installation is incomplete.
     void LoadPictures();
     void LoadDataFiles();
+    // problem, then the sentence that the program's files are incomplete.
+    static std::string IncompleteInstall(const std::string& Problem);
     // Runs when the window is first shown: tickers, panel, view size, the
     // observation settings and the clock time.
     void FormShow();

@@ -10,6 +10,7 @@
 #include "UnitSkyDraw.h"
 #include "UnitSky.h"
 
+#include "PlatformText.h"
 #include "RunTime.h"
 #include "UnitAstro.h"
 #include "UnitGlobalParm.h"
@@ -513,24 +514,41 @@ void DrawGround(Sky& s) {
 
 } // namespace skydraw
 
+std::string TFormSky::PictureKey(const TPictureCollection& List, std::string_view Name) const {
+    return (&List == &DXImageList1 ? "1:" : "0:") + rtl::UpperCase(Name);
+}
+
 const TPictureCollectionItem* TFormSky::FindPicture(const TPictureCollection& List,
                                                     std::string_view Name) {
     const int i = List.IndexOf(Name);
     if (i >= 0) return &List.Items(i);
     // A collection that could not be read whole was reported once already.
     if (List.LoadFailed()) return nullptr;
-    std::string key = (&List == &DXImageList1 ? "1:" : "0:") + rtl::UpperCase(Name);
-    if (ReportedPictures.insert(std::move(key)).second) {
-        std::string message;
-        try {
-            List.Find(Name);
-        } catch (const ECorvelaError& e) {
-            message = e.what();
-        }
-        if (message.empty()) message = "Picture \"" + std::string(Name) + "\" not found";
-        if (OnDrawError) OnDrawError(message);
-    }
+    if (ReportedPictures.insert(PictureKey(List, Name)).second)
+        MissingPictures.emplace_back(&List, std::string(Name));
     return nullptr;
+}
+
+void TFormSky::ReportMissingPictures() {
+    if (MissingPictures.empty()) return;
+    namespace msg = rtl::msg;
+    std::string message;
+    for (const TPictureCollection* list : {&DXImageList, &DXImageList1}) {
+        std::vector<std::string> names;
+        for (const auto& [from, name] : MissingPictures)
+            if (from == list) names.push_back(msg::QuotedName(name));
+        if (names.empty()) continue;
+        if (!message.empty()) message += msg::Gb("；");
+        message +=
+            msg::Gb("图片集") + msg::Quoted(msg::FileName(list->Source())) + msg::Gb("中没有图片");
+        constexpr size_t shown = 5;
+        for (size_t k = 0; k < names.size() && k < shown; ++k)
+            message += (k ? msg::Gb("、") : std::string()) + names[k];
+        if (names.size() > shown)
+            message += msg::Gb("等 ") + std::to_string(names.size()) + msg::Gb(" 张");
+    }
+    MissingPictures.clear();
+    if (OnDrawError) OnDrawError(IncompleteInstall(message + msg::Gb("。")));
 }
 
 void TFormSky::DrawSky() {

@@ -97,6 +97,7 @@ void TFormSky::DrawFrame() {
     c.Font.Color = clText;
     c.Font.Height = -12;
     c.Release();
+    ReportMissingPictures();
 }
 
 void TFormSky::ComposeSky() {
@@ -139,9 +140,7 @@ void TFormSky::RecordPanel(TDrawList& L) {
 
     for (int i = 1; i <= SceneCapacity; ++i) {
         const TButtonRecord& b = SceneButtons[i];
-        if (!b.Visible) continue;
-        // The section number comes from the layout file.
-        if (b.Section < 0 || b.Section > SceneCapacity) continue;
+        if (!PanelDrawsButton(b)) continue;
         const TSectionRecord& s = SceneSections[b.Section];
         // Only the look bits count: a key mask from the options file may set others.
         const int state = b.State & 3;
@@ -185,6 +184,7 @@ void TFormSky::DrawStoryPanel() {
     RecordStoryPanel(L);
     L.Replay(BackSurface);
     FrameKept = false; // the surface no longer holds the frame
+    ReportMissingPictures();
 }
 
 void TFormSky::RecordStoryPanel(TDrawList& L) {

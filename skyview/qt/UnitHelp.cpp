@@ -36,7 +36,7 @@ public:
 };
 
 std::string ReadHelpFile(const std::string& cp936Name) {
-    std::vector<uint8_t> bytes = rtl::ReadWholeFile(rtl::MapFileName(cp936Name));
+    std::vector<uint8_t> bytes = rtl::ReadWholeFile(rtl::MapFileName(cp936Name), help::MaxFileSize);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -129,7 +129,7 @@ void TFormHelp::LoadTree() {
         contents = *builtContents_;
     } else {
         if (ContentsFileName.empty()) return;
-        std::vector<uint8_t> bytes = rtl::ReadOwnFile(ContentsFileName);
+        std::vector<uint8_t> bytes = rtl::ReadOwnFile(ContentsFileName, help::MaxFileSize);
         contents.assign(bytes.begin(), bytes.end());
     }
     std::string error;

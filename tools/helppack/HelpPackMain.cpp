@@ -1,5 +1,6 @@
 // helppack <manual source, UTF-8> <帮助.txt>
 #include "HelpPack.h"
+#include "HelpText.h"
 #include "RecordIO.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        auto bytes = rtl::ReadWholeFile(argv[1]);
+        auto bytes = rtl::ReadWholeFile(argv[1], help::MaxFileSize);
         std::string source(bytes.begin(), bytes.end());
         auto problems = helppack::CheckHelpSource(source);
         if (!problems.empty()) {

@@ -5,6 +5,11 @@
 
 namespace skypack {
 
+namespace {
+// Far above any of the catalogue's source tables.
+constexpr size_t kTableLimit = size_t{64} << 20;
+} // namespace
+
 bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields) {
     fields.clear();
     std::string field;
@@ -34,7 +39,7 @@ bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields) {
 }
 
 CsvTable CsvTable::Load(const std::filesystem::path& file) {
-    std::vector<uint8_t> bytes = rtl::ReadWholeFile(file);
+    std::vector<uint8_t> bytes = rtl::ReadWholeFile(file, kTableLimit);
     std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     CsvTable t;
     t.name_ = file.filename().string();

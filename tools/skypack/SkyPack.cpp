@@ -439,7 +439,7 @@ Problems PackAll(const fs::path& src) {
         rtl::WriteFileAtomic("StarData.dat", star::EncodeStarData(*sky));
         auto loaded = std::make_unique<TCorvela>();
         loaded->LoadStarData();
-        add(CheckStarData(rtl::ReadWholeFile("StarData.dat"), *loaded));
+        add(CheckStarData(rtl::ReadWholeFile("StarData.dat", star::StarDataSize), *loaded));
     }
 
     BuildCityList(src);
@@ -454,7 +454,7 @@ Problems PackAll(const fs::path& src) {
     fs::remove("Config.dat", ec);
     BuildOptions();
     SaveConfig(TConfigLayout::MainProgram);
-    add(CheckConfig(rtl::ReadWholeFile("Config.dat")));
+    add(CheckConfig(rtl::ReadWholeFile("Config.dat", ConfigSizeMain)));
     return all;
 }
 

@@ -8,13 +8,16 @@
 #include <string_view>
 #include <vector>
 
+// Far above the source of a hundred stories.
+constexpr size_t kSourceLimit = size_t{16} << 20;
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: storypack <stories.txt> <StoryAll.dat>\n");
         return 2;
     }
     try {
-        auto bytes = rtl::ReadWholeFile(argv[1]);
+        auto bytes = rtl::ReadWholeFile(argv[1], kSourceLimit);
         auto stories = storypack::ParseStories(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         auto problems = storypack::CheckStories(stories);

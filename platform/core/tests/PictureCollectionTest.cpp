@@ -143,7 +143,8 @@ TEST(PictureCollection, DamagedFilesRaiseOneClearError) {
         {"count above items", patched(8, 2), "第 2 项之前结束"},
         {"file cut", cut(15), "第 1 项的名称不完整"},
         {"name past end", setByte(12, 255), "第 1 项的名称不完整"},
-        {"control byte in name", setByte(14, 0x01), "第 1 项（“G?ound”）的名称有误"},
+        // A name that is no text is not quoted.
+        {"control byte in name", setByte(14, 0x01), "：第 1 项的名称有误"},
         {"PNG length past end", patched(31, 0x7FFFFFFF), "（“Ground”）的图片数据不完整"},
         {"PNG data cut", cut(good.size() - 20), "（“Ground”）的图片数据不完整"},
         {"PNG signature broken", pngByte(1, 'X'), "（“Ground”）的PNG 数据有误"},
@@ -157,6 +158,28 @@ TEST(PictureCollection, DamagedFilesRaiseOneClearError) {
         const std::string e = rtl::Cp936ToUtf8(ErrorOf(c.bytes));
         EXPECT_TRUE(e.starts_with("文件“bad.rxf”已损坏：")) << c.what << ": " << e;
         EXPECT_NE(e.find(c.expect), std::string::npos) << c.what << ": " << e;
+    }
+}
+
+// An item whose length is one byte off makes the reader take the picture's
+// bytes for the next item's name and header: the message stays printable
+// text and quotes none of them.
+TEST(PictureCollection, AnItemLengthOffByOneQuotesNoPictureBytes) {
+    TRxfWriter w;
+    w.Add("Ground", TwoPatterns(), 2, 2, kKey);
+    w.Add("Panel", TwoPatterns(), 0, 0, kKey);
+    w.Add("Tree", TwoPatterns(), 0, 0, kKey);
+    const std::vector<uint8_t> good = w.Bytes();
+    for (int delta : {1, -1}) {
+        SCOPED_TRACE(delta);
+        std::vector<uint8_t> b = good;
+        b[31] = static_cast<uint8_t>(b[31] + delta); // item 1's PNG length, low byte
+        const std::string e = ErrorOf(b);
+        EXPECT_EQ(rtl::PrintableCp936(e), e) << rtl::Cp936ToUtf8(e);
+        const std::string text = rtl::Cp936ToUtf8(e);
+        EXPECT_TRUE(text.starts_with("文件“bad.rxf”已损坏：第 ")) << text;
+        for (const char* chunk : {"IHDR", "IDAT", "IEND"})
+            EXPECT_EQ(text.find(chunk), std::string::npos) << text;
     }
 }
 

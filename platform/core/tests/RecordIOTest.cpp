@@ -1,9 +1,15 @@
 #include "RecordIO.h"
+#include "BoundedChild.h"
+#include "PlatformText.h"
 #include "RunTime.h"
 #include "TestFolder.h"
+#include "TextCodec.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(RecordIO, FieldsAreLittleEndian) {
@@ -87,10 +93,10 @@ TEST(RecordIO, AtomicWriteReplacesAndReportsFailure) {
     std::filesystem::path file = dir / "a.dat";
     rtl::WriteFileAtomic(file, {1, 2, 3});
     rtl::WriteFileAtomic(file, {4, 5});
-    EXPECT_EQ(rtl::ReadWholeFile(file), (std::vector<uint8_t>{4, 5}));
+    EXPECT_EQ(rtl::ReadWholeFile(file, 1 << 20), (std::vector<uint8_t>{4, 5}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
     EXPECT_THROW(rtl::WriteFileAtomic(dir / "missing" / "b.dat", {1}), EInOutError);
-    EXPECT_THROW(rtl::ReadWholeFile(dir / "none.dat"), EInOutError);
+    EXPECT_THROW(rtl::ReadWholeFile(dir / "none.dat", 1 << 20), EInOutError);
 }
 
 TEST(RecordIO, AtomicWriteKeepsPermissionsAndLinks) {
@@ -123,7 +129,7 @@ TEST(RecordIO, AtomicWriteKeepsPermissionsAndLinks) {
     rtl::WriteFileAtomic(dir / "link2", {3, 4, 5});
     EXPECT_TRUE(fs::is_symlink(dir / "link1"));
     EXPECT_TRUE(fs::is_symlink(dir / "link2"));
-    EXPECT_EQ(rtl::ReadWholeFile(target), (std::vector<uint8_t>{3, 4, 5}));
+    EXPECT_EQ(rtl::ReadWholeFile(target, 1 << 20), (std::vector<uint8_t>{3, 4, 5}));
     // No temporary file is left beside the link or the target.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), {}), 1);
 
@@ -131,14 +137,14 @@ TEST(RecordIO, AtomicWriteKeepsPermissionsAndLinks) {
     fs::create_symlink("real/later.dat", dir / "dangling");
     rtl::WriteFileAtomic(dir / "dangling", {9});
     EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
-    EXPECT_EQ(rtl::ReadWholeFile(dir / "real" / "later.dat"), (std::vector<uint8_t>{9}));
+    EXPECT_EQ(rtl::ReadWholeFile(dir / "real" / "later.dat", 1 << 20), (std::vector<uint8_t>{9}));
 
     // Told to replace, a save puts a file in the link's place and leaves
     // what it pointed to alone.
     rtl::WriteFileAtomic(dir / "link1", {7}, rtl::TLinkRule::Replace);
     EXPECT_FALSE(fs::is_symlink(dir / "link1"));
-    EXPECT_EQ(rtl::ReadWholeFile(dir / "link1"), (std::vector<uint8_t>{7}));
-    EXPECT_EQ(rtl::ReadWholeFile(target), (std::vector<uint8_t>{3, 4, 5}));
+    EXPECT_EQ(rtl::ReadWholeFile(dir / "link1", 1 << 20), (std::vector<uint8_t>{7}));
+    EXPECT_EQ(rtl::ReadWholeFile(target, 1 << 20), (std::vector<uint8_t>{3, 4, 5}));
 }
 
 TEST(RecordIO, AFailedWriteLeavesTheOldFile) {
@@ -147,9 +153,14 @@ TEST(RecordIO, AFailedWriteLeavesTheOldFile) {
     rtl::WriteFileAtomic(file, {1, 2, 3});
     {
         testsupport::FileSizeLimit limit(4);
-        EXPECT_THROW(rtl::WriteFileAtomic(file, std::vector<uint8_t>(100, 7)), EInOutError);
+        try {
+            rtl::WriteFileAtomic(file, std::vector<uint8_t>(100, 7));
+            ADD_FAILURE() << "written";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.what(), rtl::msg::WriteError(file));
+        }
     }
-    EXPECT_EQ(rtl::ReadWholeFile(file), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(rtl::ReadWholeFile(file, 1 << 20), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
@@ -174,4 +185,176 @@ TEST(RecordIO, PartsOfAFile) {
         EXPECT_EQ(rtl::ReadFileRange(file, c.offset, c.limit), c.got) << c.offset;
     EXPECT_EQ(rtl::ReadFileStart(file, 3), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_THROW(rtl::ReadFileRange(folder.path() / "none.dat", 0, 1), EInOutError);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What stands in a folder in place of files: a pipe nobody writes to, a
+// link to a device that never ends, a folder, links that loop, a link that
+// leads nowhere.
+void PlantHostileEntries(const fs::path& dir) {
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("pipe", dir / "link-to-pipe");
+    fs::create_symlink("/dev/zero", dir / "zero");
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("self", dir / "self");
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    fs::create_symlink("nothing", dir / "dangling");
+}
+
+// The message a reader gives for each of them.
+std::string ReadRefusal(const fs::path& dir, const std::string& name) {
+    const fs::path file = dir / name;
+    if (name == "folder") return rtl::msg::CannotOpenFile(file, rtl::msg::NotAFileReason(true));
+    if (name == "self" || name.starts_with("loop"))
+        return rtl::msg::CannotOpenFile(file, rtl::msg::LinkLoopReason());
+    if (name == "dangling") return rtl::msg::FileNotFound(file);
+    return rtl::msg::CannotOpenFile(file, rtl::msg::NotAFileReason(false));
+}
+
+const char* const kHostile[] = {"pipe", "link-to-pipe", "zero",    "folder",
+                                "self", "loop-a",       "dangling"};
+
+} // namespace
+
+// Nothing but a regular file is read: the others are refused at once, each
+// with its own message naming it, by every reader.
+TEST(RecordIO, ReadersTakeOnlyRegularFilesAndNeverWait) {
+    testsupport::TempFolder folder("corvela-recordio");
+    const fs::path dir = folder.path();
+    PlantHostileEntries(dir);
+    const testsupport::ChildResult r = testsupport::RunBounded([&]() -> std::string {
+        using Reader = std::function<void(const fs::path&)>;
+        const Reader readers[] = {
+            [](const fs::path& f) { rtl::ReadWholeFile(f, 1 << 20); },
+            [](const fs::path& f) { rtl::ReadFileStart(f, 1 << 20); },
+            [](const fs::path& f) { rtl::ReadFileRange(f, 4096, 1 << 20); },
+        };
+        std::string failures;
+        for (const char* name : kHostile) {
+            for (size_t k = 0; k < std::size(readers); ++k) {
+                try {
+                    readers[k](dir / name);
+                    failures += std::string(name) + ": read by reader " + std::to_string(k) + "\n";
+                } catch (const EInOutError& e) {
+                    if (e.what() != ReadRefusal(dir, name) || e.File() != dir / name)
+                        failures += std::string(name) + ": " + rtl::Cp936ToUtf8(e.what()) + "\n";
+                }
+            }
+        }
+        return failures;
+    });
+    EXPECT_TRUE(r.Passed) << r.Failure;
+}
+
+// A file longer than a reader's limit: the whole-file reader refuses it
+// unread, the others read only the part asked for. The file is sparse: 2 GiB
+// of length that take no disk.
+TEST(RecordIO, AFileBeyondTheLimitIsNotReadWhole) {
+    testsupport::TempFolder folder("corvela-recordio");
+    const fs::path file = folder.path() / "huge.txt";
+    testsupport::WriteBytes(file, {'a', 'b'});
+    fs::resize_file(file, uint64_t{2} << 30);
+    const testsupport::ChildResult r = testsupport::RunBounded([&]() -> std::string {
+        try {
+            rtl::ReadWholeFile(file, 1 << 20);
+            return "read whole";
+        } catch (const EInOutError& e) {
+            if (e.what() != rtl::msg::FileTooLarge(file, 1 << 20))
+                return rtl::Cp936ToUtf8(e.what());
+        }
+        if (rtl::ReadFileStart(file, 3) != std::vector<uint8_t>{'a', 'b', 0}) return "start";
+        if (rtl::ReadFileRange(file, (uint64_t{2} << 30) - 1, 1 << 20).size() != 1) return "end";
+        return "";
+    });
+    EXPECT_TRUE(r.Passed) << r.Failure;
+}
+
+// A save never replaces what it may not: a write-protected file (to an
+// ordinary user), anything links lead to that is not a regular file, or a
+// loop of links. Each refusal names the file in its own words and writes
+// nothing; a folder that refuses the temporary file is "cannot create".
+TEST(RecordIO, ASaveSaysWhyItCannotReplaceAFileAndWritesNothing) {
+    testsupport::TempFolder folder("corvela-recordio");
+    const fs::path dir = folder.path();
+    // The ordinary user must reach and write the folder, and own its files.
+    fs::permissions(dir, fs::perms::all);
+    const bool root = geteuid() == 0;
+    auto own = [&](const fs::path& p) {
+        if (root) {
+            ASSERT_EQ(lchown(p.c_str(), testsupport::kOrdinaryUser, testsupport::kOrdinaryGroup),
+                      0);
+        }
+    };
+    const fs::path guarded = dir / "guarded.dat";
+    testsupport::WriteBytes(guarded, {1, 2, 3});
+    own(guarded);
+    fs::permissions(guarded, static_cast<fs::perms>(0444));
+    const fs::path open = dir / "open.dat";
+    testsupport::WriteBytes(open, {1});
+    own(open);
+    fs::create_directory(dir / "shut");
+    own(dir / "shut");
+    fs::permissions(dir / "shut", static_cast<fs::perms>(0555));
+    PlantHostileEntries(dir);
+    fs::create_symlink("self", dir / "to-self");
+
+    struct Case {
+        const char* name;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"guarded.dat", rtl::msg::CannotWriteFile(dir / "guarded.dat")},
+        {"shut/new.dat", rtl::msg::CannotCreateFile(dir / "shut/new.dat")},
+        {"self", rtl::msg::CannotOpenFile(dir / "self", rtl::msg::LinkLoopReason())},
+        {"loop-a", rtl::msg::CannotOpenFile(dir / "loop-a", rtl::msg::LinkLoopReason())},
+        {"to-self", rtl::msg::CannotOpenFile(dir / "to-self", rtl::msg::LinkLoopReason())},
+        {"pipe", rtl::msg::CannotOpenFile(dir / "pipe", rtl::msg::NotAFileReason(false))},
+        {"link-to-pipe",
+         rtl::msg::CannotOpenFile(dir / "link-to-pipe", rtl::msg::NotAFileReason(false))},
+        {"folder", rtl::msg::CannotOpenFile(dir / "folder", rtl::msg::NotAFileReason(true))},
+    };
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            const fs::file_type type = e.symlink_status().type();
+            std::string n = e.path().lexically_relative(dir).string();
+            n += type == fs::file_type::symlink ? "@" : type == fs::file_type::regular ? "" : "/";
+            names.push_back(n);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    const testsupport::ChildResult r = testsupport::RunBounded(
+        [&]() -> std::string {
+            if (access(dir.c_str(), W_OK | X_OK) != 0) return "skip: the folder is out of reach";
+            std::string failures;
+            for (const Case& c : cases) {
+                try {
+                    rtl::WriteFileAtomic(dir / c.name, {9, 9});
+                    failures += std::string(c.name) + ": written\n";
+                } catch (const EInOutError& e) {
+                    if (e.what() != c.message)
+                        failures += std::string(c.name) + ": " + rtl::Cp936ToUtf8(e.what()) + "\n";
+                }
+            }
+            // The same user may save a file that is not protected.
+            rtl::WriteFileAtomic(open, {2});
+            return failures;
+        },
+        {.AsOrdinaryUser = true});
+    if (r.Skipped()) {
+        fs::permissions(dir / "shut", fs::perms::owner_all);
+        GTEST_SKIP() << r.Failure;
+    }
+    EXPECT_TRUE(r.Passed) << r.Failure;
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(testsupport::ReadBytes(guarded), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(fs::status(guarded).permissions() & fs::perms::mask, static_cast<fs::perms>(0444));
+    EXPECT_EQ(testsupport::ReadBytes(open), (std::vector<uint8_t>{2}));
+    fs::permissions(dir / "shut", fs::perms::owner_all);
 }

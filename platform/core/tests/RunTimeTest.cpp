@@ -111,13 +111,13 @@ TEST(RunTime, FileErrorsNameTheFileInChinese) {
     testsupport::TempFolder folder("corvela-runtime");
     const std::filesystem::path missing = folder.path() / "缺少.dat";
     try {
-        rtl::ReadWholeFile(missing);
+        rtl::ReadWholeFile(missing, 1 << 20);
         FAIL();
     } catch (const EInOutError& e) {
         EXPECT_EQ(rtl::Cp936ToUtf8(e.what()), "找不到文件“" + missing.string() + "”。");
     }
     try {
-        rtl::ReadWholeFile(folder.path()); // a folder: there, but not a file to read
+        rtl::ReadWholeFile(folder.path(), 1 << 20); // a folder: there, but not a file to read
         FAIL();
     } catch (const EInOutError& e) {
         const std::string text = rtl::Cp936ToUtf8(e.what());

@@ -99,7 +99,14 @@ TEST_F(TempFolder, RefusesLinksFilesAndOtherUsersFolders) {
 TEST_F(TempFolder, ReadOwnFileTakesOnlyThisUsersRegularFiles) {
     const fs::path own = base_ / "own.txt";
     testsupport::WriteBytes(own, {'a', '\r', '\n', 0xB0, 0xEF});
-    EXPECT_EQ(rtl::ReadOwnFile(own), (std::vector<uint8_t>{'a', '\r', '\n', 0xB0, 0xEF}));
+    EXPECT_EQ(rtl::ReadOwnFile(own, 1 << 20), (std::vector<uint8_t>{'a', '\r', '\n', 0xB0, 0xEF}));
+    // Longer than the reader takes: refused unread.
+    try {
+        rtl::ReadOwnFile(own, 4);
+        ADD_FAILURE() << "read past the limit";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.what(), rtl::msg::FileTooLarge(own, 4));
+    }
 
     // A link is refused even when it leads to a file of ours; so are a pipe
     // (without waiting for a writer), a folder and a missing name, each
@@ -109,7 +116,7 @@ TEST_F(TempFolder, ReadOwnFileTakesOnlyThisUsersRegularFiles) {
     fs::create_directory(base_ / "folder.txt");
     for (const char* name : {"link.txt", "pipe.txt", "folder.txt", "missing.txt"}) {
         try {
-            rtl::ReadOwnFile(base_ / name);
+            rtl::ReadOwnFile(base_ / name, 1 << 20);
             ADD_FAILURE() << name << " was read";
         } catch (const EInOutError& e) {
             EXPECT_EQ(e.what(), rtl::msg::CannotOpenFile(base_ / name)) << name;
@@ -118,6 +125,6 @@ TEST_F(TempFolder, ReadOwnFileTakesOnlyThisUsersRegularFiles) {
 
     if (geteuid() == 0) { // only root can hand a file to someone else
         ASSERT_EQ(chown(own.c_str(), 12345, 12345), 0);
-        EXPECT_THROW(rtl::ReadOwnFile(own), EInOutError);
+        EXPECT_THROW(rtl::ReadOwnFile(own, 1 << 20), EInOutError);
     }
 }

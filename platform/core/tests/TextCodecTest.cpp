@@ -58,3 +58,20 @@ TEST(FilePath, MapsBackslashPathsToUtf8Names) {
     EXPECT_EQ(rtl::MapFileName(gb).string(), "资源文件/界面描述2.txt");
     EXPECT_EQ(rtl::MapFileName("StarData.dat").string(), "StarData.dat");
 }
+
+// Text from a damaged file made fit for a message: control characters and
+// bytes that are no CP936 character become '?', characters stay whole.
+TEST(TextCodec, PrintableTextKeepsCharactersAndMarksTheRest) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"M31 \xCC\xEC\xCE\xC4", "M31 \xCC\xEC\xCE\xC4"}, // 天文 kept
+        {std::string("a\0b\r\n\x1F\x7F", 7), "a?b????"},  // control characters
+        {"\xFFx\x80", "?x\x80"},                          // 0xFF is none, 0x80 is €
+        {"\xCC", "?"},                                    // a lone lead byte
+        {"\xCC\x0A\xCC\xEC", "??\xCC\xEC"},               // a lead byte cut off
+        // Picture bytes: 0x89 'P' happens to be a character.
+        {std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16), "\x89PNG????????IHDR"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rtl::PrintableCp936(c.in), c.out) << c.in;
+}

@@ -60,7 +60,7 @@ void ClearTables() {
 }
 
 std::vector<uint8_t> Bytes(const char* name) {
-    return rtl::ReadWholeFile(name);
+    return rtl::ReadWholeFile(name, 1 << 20);
 }
 
 bool AllZero(const std::vector<uint8_t>& b, size_t from, size_t to) {

@@ -3,6 +3,7 @@
 // pixel tells which picture and pattern lies on top.
 #include "GoldenImage.h"
 #include "SkyDrawFixture.h"
+#include "TextCodec.h"
 #include "UnitSkyDraw.h"
 #include "uGraphMath.h"
 
@@ -318,8 +319,9 @@ TEST(SkyLayers, FigureSegmentEnds) {
     EXPECT_EQ(s.CountColour(pen), 0);
 }
 
-// The first failure for a picture is reported, naming it; the frame goes on
-// without that picture, and later frames do not report it again.
+// The pictures a frame misses are reported after it in one message naming
+// them and saying the program's files are incomplete; the frame goes on
+// without them, and later frames do not report them again.
 TEST(SkyFrame, MissingPictureReportedOnce) {
     BareSky s({"StarShine", "Btn3"});
     TCorvela& m = s.M();
@@ -334,10 +336,11 @@ TEST(SkyFrame, MissingPictureReportedOnce) {
     s.Form->HoverId = 99; // a deep-sky entry without a picture
     m.DeepSkyNames[99].NameEN = " M99 ";
     for (int frame = 0; frame < 3; ++frame) s.Form->DrawFrame();
-    ASSERT_EQ(s.Errors.size(), 3u);
-    EXPECT_NE(s.Errors[0].find("StarShine"), std::string::npos);
-    EXPECT_NE(s.Errors[1].find("M99"), std::string::npos);
-    EXPECT_NE(s.Errors[2].find("Btn3"), std::string::npos);
+    ASSERT_EQ(s.Errors.size(), 1u);
+    const std::string message = rtl::Cp936ToUtf8(s.Errors[0]);
+    for (const char* name : {"“StarShine”", "“Btn3”", "“M99”"})
+        EXPECT_NE(message.find(name), std::string::npos) << name << " in " << message;
+    EXPECT_TRUE(message.ends_with("。程序的文件不完整，请重新安装本程序。")) << message;
     // The layers and parts after the missing ones were drawn.
     EXPECT_EQ(s.S().pixel(5, 216 + 100 + 5), Flat(60, 0, 0));              // ground
     EXPECT_EQ(s.S().pixel(760, 580), Flat(100, 0, 0));                     // status bar

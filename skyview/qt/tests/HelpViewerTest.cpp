@@ -243,6 +243,17 @@ TEST_F(HelpViewer, StartUpErrorsAreReportedAndTheViewerStillWorks) {
         EXPECT_TRUE(Nodes(*f).empty());
         Open(*f, [] {});
     }
+    // A folder in place of the manual: reported as no file; the viewer
+    // still opens.
+    fs::remove(folder.path() / "帮助.txt");
+    fs::create_directory(folder.path() / "帮助.txt");
+    {
+        auto f = Make();
+        EXPECT_NE(ErrorText().find("无法打开文件“帮助.txt”：这是文件夹，不是文件。"),
+                  std::string::npos)
+            << ErrorText();
+        Open(*f, [] {});
+    }
 }
 
 } // namespace
@@ -254,7 +265,7 @@ namespace {
 TEST(ShippedManual, ListsEveryDefaultShortcutKeyWithItsCaption) {
     const char* run = std::getenv("CORVELA_RUN_DIR");
     ASSERT_NE(run, nullptr);
-    auto bytes = rtl::ReadWholeFile(fs::path(run) / "帮助.txt");
+    auto bytes = rtl::ReadWholeFile(fs::path(run) / "帮助.txt", help::MaxFileSize);
     const std::string manual(bytes.begin(), bytes.end());
     std::vector<std::string> keys;
     const std::string title = Gb("快捷键一览");

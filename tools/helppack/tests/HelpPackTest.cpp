@@ -56,7 +56,7 @@ TEST(HelpPack, RefusesWhatTheViewerWouldShowWrong) {
 TEST(HelpPack, ShippedManualPassesItsOwnChecks) {
     const char* source = std::getenv("CORVELA_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    auto bytes = rtl::ReadWholeFile(std::filesystem::path(source) / "data/help/帮助.txt");
+    auto bytes = rtl::ReadWholeFile(std::filesystem::path(source) / "data/help/帮助.txt", 1 << 20);
     std::string text(bytes.begin(), bytes.end());
     auto problems = helppack::CheckHelpSource(text);
     EXPECT_TRUE(problems.empty()) << problems.front();

@@ -68,7 +68,7 @@ class BundledCatalogue : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(RunDir() / "StarData.dat"));
-        file = rtl::ReadWholeFile(RunDir() / "StarData.dat");
+        file = rtl::ReadWholeFile(RunDir() / "StarData.dat", 1 << 21);
         sky = LoadCatalogueFrom(RunDir());
     }
     std::vector<uint8_t> file;
@@ -300,7 +300,7 @@ TEST_F(BundledCities, CheckCatchesASplitCountry) {
 }
 
 TEST(BundledConfig, FirstTimeOptionsAndDefaultTables) {
-    std::vector<uint8_t> file = rtl::ReadWholeFile(RunDir() / "Config.dat");
+    std::vector<uint8_t> file = rtl::ReadWholeFile(RunDir() / "Config.dat", 1 << 21);
     ExpectNoProblems(skypack::CheckConfig(file));
     InFolder in(RunDir());
     LoadConfig(TConfigLayout::MainProgram);

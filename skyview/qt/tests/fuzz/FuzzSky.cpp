@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "PictureCollection.h"
+#include "TextCodec.h"
 #include "UnitAstro.h"
 #include "UnitCity.h"
 #include "UnitConfig.h"
@@ -230,6 +231,13 @@ TFormSky& Start(bool PicturesFromFolder) {
 }
 
 void Finish() {
+    // Whatever the files held, the messages a user is shown are text.
+    for (const std::string& e : world->Errors) {
+        if (rtl::PrintableCp936(e) == e) continue;
+        std::fprintf(stderr, "fuzz: a message that is not printable text: %s\n",
+                     rtl::Cp936ToUtf8(e).c_str());
+        std::abort();
+    }
     if (world->PicturesLent) {
         std::swap(world->Form->DXImageList, world->Pictures);
         std::swap(world->Form->DXImageList1, world->ObjectPictures);
