@@ -57,6 +57,7 @@ void LoadCityList(std::string_view FileName) {
     // What lies past the records read is only measured, never read.
     uintmax_t size = bytes.size();
     if (r.remaining() == 0 && n == MaxCities) {
+        std::error_code ec;
         uintmax_t whole = std::filesystem::file_size(path, ec);
         if (!ec && whole > size) size = whole;
     }
