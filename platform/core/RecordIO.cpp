@@ -187,7 +187,12 @@ void WriteFileAtomic(const std::filesystem::path& name, const std::vector<uint8_
     std::vector<char> tmpl(pattern.begin(), pattern.end());
     tmpl.push_back('\0');
     int fd = mkstemp(tmpl.data());
-    if (fd < 0) throw EInOutError(msg::CannotCreateFile(name), name);
+    if (fd < 0) {
+        // An existing file cannot be created: what fails is its folder.
+        const bool folder = exists && (errno == EACCES || errno == EPERM || errno == EROFS);
+        throw EInOutError(folder ? msg::FolderNotWritable(name) : msg::CannotCreateFile(name),
+                          name);
+    }
     std::string tmp(tmpl.data());
     size_t done = 0;
     bool ok = true;

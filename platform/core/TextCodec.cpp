@@ -24,8 +24,7 @@ public:
     // Converts as much as possible; on an invalid or unconvertible input
     // sequence calls onBad(consumedInputBytes) which returns how many input
     // bytes to skip and appends its replacement to out.
-    template <class OnBad>
-    std::string run(std::string_view in, OnBad onBad) {
+    template <class OnBad> std::string run(std::string_view in, OnBad onBad) {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         std::string out;
         std::vector<char> buf(in.size() * 4 + 16);

@@ -298,6 +298,8 @@ TEST(RecordIO, ASaveSaysWhyItCannotReplaceAFileAndWritesNothing) {
     own(open);
     fs::create_directory(dir / "shut");
     own(dir / "shut");
+    testsupport::WriteBytes(dir / "shut/kept.dat", {1});
+    own(dir / "shut/kept.dat");
     fs::permissions(dir / "shut", static_cast<fs::perms>(0555));
     PlantHostileEntries(dir);
     fs::create_symlink("self", dir / "to-self");
@@ -309,6 +311,8 @@ TEST(RecordIO, ASaveSaysWhyItCannotReplaceAFileAndWritesNothing) {
     const Case cases[] = {
         {"guarded.dat", rtl::msg::CannotWriteFile(dir / "guarded.dat")},
         {"shut/new.dat", rtl::msg::CannotCreateFile(dir / "shut/new.dat")},
+        // The file may be written, but not replaced in its folder.
+        {"shut/kept.dat", rtl::msg::FolderNotWritable(dir / "shut/kept.dat")},
         {"self", rtl::msg::CannotOpenFile(dir / "self", rtl::msg::LinkLoopReason())},
         {"loop-a", rtl::msg::CannotOpenFile(dir / "loop-a", rtl::msg::LinkLoopReason())},
         {"to-self", rtl::msg::CannotOpenFile(dir / "to-self", rtl::msg::LinkLoopReason())},
