@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "DialogSupport.h"
+#include "PlatformText.h"
 #include "RunTime.h"
 #include "TextCodec.h"
 #include "UnitCity.h"
@@ -91,8 +92,6 @@ std::string Sentence(std::string text) {
     return text + stop;
 }
 
-// Names in the damage box are cut, so that one long name cannot fill it.
-constexpr size_t DamageNameBytes = 32;
 // At most this many cities with mended angles are named.
 constexpr size_t DamageCitiesNamed = 10;
 
@@ -100,8 +99,9 @@ std::string ZeroedText(const TZeroedAngles& z) {
     const char* which = z.Latitude && z.Longitude ? "的纬度和经度"
                         : z.Latitude              ? "的纬度"
                                                   : "的经度";
-    std::string name(rtl::Cp936Prefix(z.City, DamageNameBytes));
-    return Cp("第 ") + std::to_string(z.Record) + Cp(" 条“") + name + Cp("”") + Cp(which);
+    // A name from a damaged file: cut short and made printable.
+    return Cp("第 ") + std::to_string(z.Record) + Cp(" 条") + rtl::msg::QuotedName(z.City) +
+           Cp(which);
 }
 
 // What LoadCityList left out or mended, and what a save makes of it.

@@ -27,7 +27,6 @@ namespace {
 
 const char* const kSceneFile = "Scene.dat";
 const char* const kSectionFile = "Section.dat";
-const char* const kButtonFile = SceneButtonFile;
 // The longest layout text read. It defines at most 30 sections and 30
 // buttons, lines of 74 columns; the rest is comments, which a hand-written
 // text never has a megabyte of.
@@ -226,11 +225,11 @@ void SaveSceneFiles() {
     for (int i = 1; i <= SceneCapacity; ++i) scene::WriteButton(buttons, SceneButtons[i]);
     rtl::WriteFileAtomic(rtl::MapFileName(kSceneFile), scenes.data());
     rtl::WriteFileAtomic(rtl::MapFileName(kSectionFile), sections.data());
-    rtl::WriteFileAtomic(rtl::MapFileName(kButtonFile), buttons.data());
+    rtl::WriteFileAtomic(rtl::MapFileName(SceneButtonFile), buttons.data());
 }
 
 bool LoadSceneFiles() {
-    for (const char* name : {kSceneFile, kSectionFile, kButtonFile})
+    for (const char* name : {kSceneFile, kSectionFile, SceneButtonFile})
         if (rtl::FileMissing(rtl::MapFileName(name))) return false;
 
     // Each file as far as its table reaches; whatever follows is never read.
@@ -241,7 +240,7 @@ bool LoadSceneFiles() {
     const std::vector<uint8_t> sectionBytes =
         rtl::ReadFileStart(rtl::MapFileName(kSectionFile), SceneCapacity * SectionRecordSize);
     const std::vector<uint8_t> buttonBytes =
-        rtl::ReadFileStart(rtl::MapFileName(kButtonFile), SceneCapacity * ButtonRecordSize);
+        rtl::ReadFileStart(rtl::MapFileName(SceneButtonFile), SceneCapacity * ButtonRecordSize);
 
     ByteReader scenes(sceneBytes);
     for (TSceneRecord& s : SceneTable) {
