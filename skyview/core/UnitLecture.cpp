@@ -436,11 +436,9 @@ void AddTimeStep(int32_t& Year, int32_t& Month, int32_t& Day, int32_t& Hour, int
 }
 
 void LeaveProgrammeTimeZone() {
-    if (!userZoneHeld) return;
-    // The place stays where the programme left it, and so does its zone
-    // when that place is a city of the list.
-    TCorvela& m = *SkyModel;
-    m.TimeZone = m.City >= 1 && m.City <= CityCount ? Cities[m.City].TimeZone : userZone;
+    // Date, time and place stay as the programme left them, and so does the
+    // zone in force: even halfway between a city and a typed place, another
+    // zone would turn the sky shown into another moment.
     userZoneHeld = false;
 }
 

@@ -93,8 +93,8 @@ void AddTimeStep(int32_t& Year, int32_t& Month, int32_t& Day, int32_t& Hour, int
                  int32_t Unit, int32_t Amount);
 void StartProgramStatus();
 // Applying a step's place puts its city's time zone in force (a typed place
-// the user's own). Leaving the programme keeps the zone of the place it left
-// when that is a listed city, and gives a typed place the user's zone back.
+// the user's own). Leaving the programme keeps the zone in force, and the
+// next programme takes that as the user's.
 void LeaveProgrammeTimeZone();
 void FillStoryFromStep(int32_t N, int32_t WidthPx, int32_t CharPx);
 

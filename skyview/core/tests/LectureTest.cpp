@@ -656,17 +656,17 @@ TEST_F(Player, AStepAtAListedCityTellsItsClockTimeInThatCitysZone) {
     Lecture->NextStep();
     EXPECT_EQ(m.TimeZone, 8);
 
-    // Leaving the programme at a typed place gives the user's zone back,
-    // once.
+    // Leaving the programme halfway to a typed place keeps the zone in
+    // force, which the next programme takes as the user's.
     LeaveProgrammeTimeZone();
-    EXPECT_EQ(m.TimeZone, 0);
+    EXPECT_EQ(m.TimeZone, 8);
     m.TimeZone = 3;
     LeaveProgrammeTimeZone();
     EXPECT_EQ(m.TimeZone, 3);
 
-    // Left at a listed city, the place keeps that city's zone; a city number
-    // past the list is a typed place.
-    for (Expect e : {Expect{4, -5}, Expect{5, 3}}) {
+    // Left at a listed city, the place keeps that city's zone; at a typed
+    // place (a city number past the list is one) the user's.
+    for (Expect e : {Expect{4, -5}, Expect{2, 3}, Expect{5, 3}}) {
         SCOPED_TRACE(e.step);
         Lecture->CurrentStep = 0;
         Lecture->Seek(e.step);

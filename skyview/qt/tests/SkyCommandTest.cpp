@@ -518,6 +518,67 @@ TEST_F(SkyCommandTest, StarToolResultsSwitchTheMode) {
     EXPECT_EQ(Sky().TimeZone, 8);
 }
 
+// A programme left while its place moves from a city to a typed place keeps
+// the moment shown: the place is no city any more, but the zone in force is
+// still the city's, and another zone would turn noon into night.
+TEST_F(SkyCommandTest, AProgrammeLeftOnTheMoveKeepsTheSkyItShowed) {
+    FakeDialogs dialogs;
+    SkyDialogs = &dialogs;
+    TCorvela& m = Sky();
+    ASSERT_EQ(Cities[5].TimeZone, 8); // Beijing
+    TLectureStep beijing;
+    beijing.ApplyView = 1;
+    beijing.Year = 2025;
+    beijing.Month = 6;
+    beijing.Day = 21;
+    beijing.Hour = 12;
+    beijing.City = 5;
+    beijing.Longitude = Cities[5].Longitude;
+    beijing.Latitude = Cities[5].Latitude;
+    beijing.ViewAltitude = 0.3;
+    beijing.Ticks = 1;
+    beijing.Transitions = 4; // the place moves on
+    TLectureStep typed = beijing;
+    typed.City = 0;
+    typed.Longitude = 60 * kPi / 180;
+    typed.Transitions = 0;
+    fs::create_directory("天文节目");
+    {
+        std::vector<uint8_t> bytes = lecture::WriteProgram('F', "West", {}, {beijing, typed});
+        std::ofstream("天文节目/west.shw", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    m.City = 0;
+    m.TimeZone = -5; // the user's own
+    dialogs.Choice = {1, "west.shw", 0};
+    Form().DoCommand(cmdStarTool);
+    ASSERT_EQ(Lecture->StepCount, 2);
+    Form().DoCommand(cmdPlay);
+    for (int tick = 0; tick < 5; ++tick) Form().TickCommands();
+    ASSERT_EQ(Lecture->CurrentStep, 1);
+    ASSERT_EQ(m.City, 0); // on the way
+    ASSERT_LT(m.Longitude, Cities[5].Longitude);
+    EXPECT_EQ(m.TimeZone, 8);
+
+    m.Update();
+    const double day = m.DayNumber;
+    const double longitude = m.Longitude, latitude = m.Latitude;
+    const double azimuth = m.ViewAzimuth, altitude = m.ViewAltitude;
+    dialogs.Choice = {3, "", 0}; // on to time flow
+    Form().DoCommand(cmdStarTool);
+    ASSERT_EQ(Form().ToolMode, 3);
+    m.Update();
+    EXPECT_EQ(m.TimeZone, 8);
+    EXPECT_DOUBLE_EQ(m.DayNumber, day);
+    EXPECT_EQ(m.City, 0);
+    EXPECT_DOUBLE_EQ(m.Longitude, longitude);
+    EXPECT_DOUBLE_EQ(m.Latitude, latitude);
+    EXPECT_DOUBLE_EQ(m.ViewAzimuth, azimuth);
+    EXPECT_DOUBLE_EQ(m.ViewAltitude, altitude);
+    EXPECT_TRUE(m.IsDaytime()); // noon in Beijing's zone, still
+}
+
 // However a programme is left, the zone is the one of the place it left
 // shown: the sky, the status line and the settings dialog agree, and the
 // dialog confirmed without a change moves nothing.
