@@ -287,11 +287,12 @@ std::vector<uint8_t> EncodeStarData(const TCorvela& Sky) {
 void TCorvela::LoadStarData() {
     const char* name = "StarData.dat";
     if (!rtl::FileExists(name)) return;
-    StarCount = CatalogueStarCount;
 
     // Only the catalogue's own bytes are read; anything after them is ignored.
+    // A file that cannot be read counts no stars over the empty tables.
     std::filesystem::path path = rtl::MapFileName(name);
     std::vector<uint8_t> bytes = rtl::ReadFileStart(path, star::StarDataSize);
+    StarCount = CatalogueStarCount;
 
     ByteReader r(bytes);
     ForEachStarDataTable([&](const char*, auto table) {

@@ -357,9 +357,10 @@ TEST_F(StarSetup, MissingOrUnreadableStarData) {
     EXPECT_EQ(m.Stars[1].Lon, 0.5);
 
     // A folder of that name is there but is not a file: it is reported,
-    // and nothing is read.
+    // nothing is read, and no star is counted over the empty tables.
     std::filesystem::create_directory("StarData.dat");
     EXPECT_THROW(m.LoadStarData(), EInOutError);
+    EXPECT_EQ(m.StarCount, 0);
     EXPECT_EQ(m.Stars[1].Lon, 0.5);
 }
 

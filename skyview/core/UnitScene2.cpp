@@ -1,6 +1,7 @@
 #include "UnitScene2.h"
 
 #include "FilePath.h"
+#include "PlatformText.h"
 #include "RunTime.h"
 
 #include <filesystem>
@@ -212,6 +213,16 @@ void CompileSceneText(std::string_view FileName) {
             TButtonRecord b = ParseButton(line);
             SceneButtons[++buttons] = b;
         }
+    }
+    // Without a section or a button there is no panel and no way out of the
+    // frameless window: the text is damaged (empty, or not a layout at
+    // all), and the record files of an earlier start serve, unchanged.
+    if (sections == 0 || buttons == 0) {
+        const char* what = sections == 0 && buttons == 0
+                               ? "没有定义任何区域（SECT 行）和按钮（BUTN 行）"
+                           : sections == 0 ? "没有定义任何区域（SECT 行）"
+                                           : "没有定义任何按钮（BUTN 行）";
+        throw EInOutError(rtl::msg::DamagedFile(path, rtl::msg::Gb(what)), path);
     }
     SaveSceneFiles();
 }

@@ -23,11 +23,14 @@ const char* const kText = "资源文件/界面描述2.txt";
 const char* const kTextCp936 =
     ".\\\xD7\xCA\xD4\xB4\xCE\xC4\xBC\xFE\\\xBD\xE7\xC3\xE6\xC3\xE8\xCA\xF6\x32.txt";
 
-// A layout of one section, compiled into the three record files.
+// A layout of one section and one button, compiled into the three record
+// files.
 void CompileOneSection() {
     fs::create_directories("资源文件");
-    const std::string line = "SECT      1     0   432   800   168     0    10     0 1";
-    testsupport::WriteBytes(kText, std::vector<uint8_t>(line.begin(), line.end()));
+    const std::string text = "SECT      1     0   432   800   168     0    10     0 1\n"
+                             "BUTN      1     0     0    10    10     1     0     1 1 B        "
+                             "       1";
+    testsupport::WriteBytes(kText, std::vector<uint8_t>(text.begin(), text.end()));
     SceneSections = {};
     CompileSceneText(kTextCp936);
 }

@@ -1,6 +1,9 @@
+#include "FilePath.h"
+#include "PlatformText.h"
 #include "RecordIO.h"
 #include "RunTime.h"
 #include "TempFolder.h"
+#include "TextCodec.h"
 #include "UnitScene2.h"
 
 #include <cstdlib>
@@ -186,7 +189,8 @@ TEST(SceneLayout, FieldConversionRules) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         ClearTables();
-        WriteText(Line("BUTN", {1, 9, 9, 9, 9, 1, 0, 1, true, "First", 1}) + "\n" + c.line + "\n");
+        WriteText(Line("SECT", {1, 0, 0, 800, 600, 0, 0, 0, true, "Sky"}) + "\n" +
+                  Line("BUTN", {1, 9, 9, 9, 9, 1, 0, 1, true, "First", 1}) + "\n" + c.line + "\n");
         if (c.ok) {
             EXPECT_NO_THROW(CompileSceneText(kLayout));
             EXPECT_EQ(SceneButtons[2].RepeatPeriod, 5);
@@ -209,6 +213,47 @@ TEST(SceneLayout, FieldConversionRules) {
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_NE(std::string(e.what()).find("12   "), std::string::npos);
+    }
+}
+
+// A text without a section or without a button makes no layout: it is
+// refused as damaged, and the record files of an earlier start stay.
+TEST(SceneLayout, ATextWithoutSectionsOrButtonsIsDamaged) {
+    const std::string sect = Line("SECT", {1, 0, 0, 800, 600, 0, 0, 0, true, "Sky"});
+    const std::string butn = Line("BUTN", {1, 9, 9, 9, 9, 1, 0, 1, true, "B", 1});
+    std::string noise(4096, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "没有定义任何区域（SECT 行）和按钮（BUTN 行）"},
+        {"comments only", "- " + sect + "\r\n " + butn + "\r\n",
+         "没有定义任何区域（SECT 行）和按钮（BUTN 行）"},
+        {"bytes of no layout", noise, "没有定义任何区域（SECT 行）和按钮（BUTN 行）"},
+        {"sections only", sect + "\n" + sect, "没有定义任何按钮（BUTN 行）"},
+        {"buttons only", butn, "没有定义任何区域（SECT 行）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        ClearTables();
+        SceneSections[1].Y = 432;
+        SaveSceneFiles();
+        const std::vector<uint8_t> sections = Bytes("Section.dat"), buttons = Bytes("Active.dat");
+        WriteText(c.text);
+        try {
+            CompileSceneText(kLayout);
+            ADD_FAILURE() << "compiled";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.File(), rtl::MapFileName(kLayout));
+            EXPECT_EQ(e.what(),
+                      rtl::msg::DamagedFile(rtl::MapFileName(kLayout), rtl::Utf8ToCp936(c.reason)));
+        }
+        EXPECT_EQ(Bytes("Section.dat"), sections);
+        EXPECT_EQ(Bytes("Active.dat"), buttons);
     }
 }
 

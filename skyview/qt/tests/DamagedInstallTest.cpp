@@ -128,6 +128,13 @@ TEST_F(DamagedInstall, EachMissingOrDamagedFileIsReportedOnce) {
         std::function<void()> check;
     };
     auto noCheck = [] {};
+    std::vector<std::vector<uint8_t>> keptRecords;
+    auto recordsKept = [&] {
+        EXPECT_EQ(SceneSections[2].Y, 432);
+        EXPECT_GT(SceneButtons[3].Width, 0);
+        EXPECT_EQ(testsupport::ReadBytes("Section.dat"), keptRecords.at(0));
+        EXPECT_EQ(testsupport::ReadBytes("Active.dat"), keptRecords.at(1));
+    };
     auto pipe = [](const char* name) {
         fs::remove(name);
         ASSERT_EQ(mkfifo(name, 0600), 0);
@@ -191,6 +198,30 @@ TEST_F(DamagedInstall, EachMissingOrDamagedFileIsReportedOnce) {
          [&] { pipe(kLayoutUtf8); },
          {{"无法打开文件“资源文件/界面描述2.txt”：这不是普通文件。"}},
          [&] { EXPECT_EQ(SceneSections[2].Y, 432); }},
+        // A text that makes no layout: the record files of the earlier start
+        // serve, unchanged.
+        {"an empty layout text",
+         [&] {
+             keptRecords = {testsupport::ReadBytes("Section.dat"),
+                            testsupport::ReadBytes("Active.dat")};
+             testsupport::WriteBytes(kLayoutUtf8, {});
+         },
+         {{"文件“资源文件/界面描述2.txt”已损坏：没有定义任何区域（SECT 行）和按钮（BUTN 行）。"}},
+         recordsKept},
+        {"random bytes as the layout text",
+         [&] {
+             keptRecords = {testsupport::ReadBytes("Section.dat"),
+                            testsupport::ReadBytes("Active.dat")};
+             std::vector<uint8_t> noise = testsupport::ReadBytes(kLayoutUtf8);
+             uint32_t x = 12345;
+             for (uint8_t& b : noise) {
+                 x = x * 1103515245u + 12345u;
+                 b = static_cast<uint8_t>(x >> 23);
+             }
+             testsupport::WriteBytes(kLayoutUtf8, noise);
+         },
+         {{"文件“资源文件/界面描述2.txt”已损坏：没有定义任何区域（SECT 行）和按钮（BUTN 行）。"}},
+         recordsKept},
         // Damage as flipped bits leave it: picture names that are none, then
         // a number that is none; on a first start, without record files.
         {"names and a number garbled in the layout text",
@@ -247,6 +278,13 @@ TEST_F(DamagedInstall, EachMissingOrDamagedFileIsReportedOnce) {
         {"no StarData.dat",
          [] { fs::remove("StarData.dat"); },
          {{"找不到文件“StarData.dat”。"}},
+         [&] { EXPECT_EQ(Sky().StarCount, 0); }},
+        {"a folder as StarData.dat",
+         [] {
+             fs::remove("StarData.dat");
+             fs::create_directory("StarData.dat");
+         },
+         {{"无法打开文件“StarData.dat”：这是文件夹，不是文件。"}},
          [&] { EXPECT_EQ(Sky().StarCount, 0); }},
     };
     const fs::path run = std::getenv("CORVELA_RUN_DIR");
