@@ -35,6 +35,10 @@ bool IsPlaceAngle(double Radians) {
     return std::fabs(Radians) <= 2 * std::numbers::pi; // false for NaN too
 }
 
+bool IsPlaceLatitude(double Radians) {
+    return std::fabs(Radians) <= std::numbers::pi / 2; // false for NaN too
+}
+
 void LoadCityList(std::string_view FileName) {
     CityListDamage = {};
     std::filesystem::path path = rtl::MapFileName(FileName);
@@ -47,7 +51,7 @@ void LoadCityList(std::string_view FileName) {
         ++n;
         TCityRecord& c = Cities[n];
         ReadCityRecord(r, c);
-        TZeroedAngles zeroed{n, c.City.str(), !IsPlaceAngle(c.Latitude),
+        TZeroedAngles zeroed{n, c.City.str(), !IsPlaceLatitude(c.Latitude),
                              !IsPlaceAngle(c.Longitude)};
         if (zeroed.Latitude) c.Latitude = 0;
         if (zeroed.Longitude) c.Longitude = 0;

@@ -30,12 +30,14 @@ using TCityTable = TCheckedTable<TCityRecord, MaxCities, CityTableName>;
 extern TCityTable Cities;
 extern int32_t CityCount; // records 1..CityCount are the list
 
-// A latitude or longitude from a file or the settings store is taken only as
-// a finite number of radians within one turn either way: anything else is
-// damage, and would overflow what the angle is rounded to for display.
+// A longitude from a file or the settings store is taken only as a finite
+// number of radians within one turn either way, a latitude only within 90
+// degrees either way: anything else is damage (and a huge angle would
+// overflow what it is rounded to for display).
 bool IsPlaceAngle(double Radians);
+bool IsPlaceLatitude(double Radians);
 
-// A city whose latitude or longitude was no place angle and was read as 0.
+// A city whose latitude or longitude was no place and was read as 0.
 struct TZeroedAngles {
     int32_t Record = 0; // in the file
     std::string City;   // its name as read (CP936), whatever later edits do

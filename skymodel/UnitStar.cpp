@@ -723,13 +723,15 @@ namespace {
 
 constexpr std::string_view SettingsKeyName = "\\Software\\Corvela\\";
 
-// A stored angle: an 8-byte binary double that is a place angle.
-bool ReadAngle(const rtl::SettingsKey& key, std::string_view name, double& value) {
+// A stored angle: an 8-byte binary double that is a place angle (for a
+// latitude, one within 90 degrees).
+bool ReadAngle(const rtl::SettingsKey& key, std::string_view name, double& value,
+               bool (*isPlace)(double) = IsPlaceAngle) {
     uint8_t bytes[8];
     if (!key.ReadBinary(name, bytes, sizeof bytes)) return false;
     double v = 0;
     ByteReader(bytes, sizeof bytes).field(v);
-    if (!IsPlaceAngle(v)) return false;
+    if (!isPlace(v)) return false;
     value = v;
     return true;
 }
@@ -762,7 +764,7 @@ void TCorvela::LoadSettings() {
     if (!key.OpenKey(SettingsKeyName, false)) return;
     // Each value goes straight into its field; the first that cannot be read
     // stops the reading, and the key is written whole again.
-    bool complete = ReadAngle(key, "Latitude", Latitude) &&
+    bool complete = ReadAngle(key, "Latitude", Latitude, IsPlaceLatitude) &&
                     ReadAngle(key, "Longitude", Longitude) && ReadInt(key, "TimeZone", TimeZone) &&
                     ReadMode(key, "Mode1", Mode1) && ReadMode(key, "Mode2", Mode2) &&
                     ReadMode(key, "Mode3", Mode3) && ReadMode(key, "Mode4", Mode4) &&
@@ -790,7 +792,7 @@ void TCorvela::SaveSettings() {
 void TCorvela::ReadLocation(double& Latitude, double& Longitude, int32_t& City, int32_t& TimeZone) {
     rtl::SettingsKey key;
     if (!key.OpenKey(SettingsKeyName, false)) return;
-    bool complete = ReadAngle(key, "Latitude", Latitude) &&
+    bool complete = ReadAngle(key, "Latitude", Latitude, IsPlaceLatitude) &&
                     ReadAngle(key, "Longitude", Longitude) && ReadInt(key, "TimeZone", TimeZone) &&
                     ReadInt(key, "City", City);
     key.CloseKey();

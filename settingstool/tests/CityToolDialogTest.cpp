@@ -484,6 +484,9 @@ TEST_F(CityToolDialog, ADamagedListIsToldAtEachOpeningAndLeftAsItIsWithoutAnEdit
         {"cut record", CutRecord, {"末尾", "100 字节"}},
         {"801 records", RecordsBeyondTheCapacity, {"801 条记录", "第 801 条"}},
         {"bad angles", BadAngles, {"第 3 条“纽约”的纬度", "第 4 条“伦敦”的经度", "0"}},
+        {"a latitude past the pole", // 172 degrees
+         [](std::vector<uint8_t>& f) { PutDouble(f, 1 * CityRecordSize + 512, 3.0); },
+         {"第 2 条“北京”的纬度", "0"}},
         {"all at once",
          [](std::vector<uint8_t>& f) {
              BadAngles(f);

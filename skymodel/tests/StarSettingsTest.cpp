@@ -139,6 +139,7 @@ TEST_F(StarSettings, UnreadableValueStopsTheReadingAndRewritesTheKey) {
         {"longitude -infinite", false, 0.25, -inf, true, false},
         {"longitude NaN", false, 0.25, nan, true, false},
         {"latitude huge", false, 1e300, 1.0, false, false},
+        {"latitude past the pole", false, -1.6, 1.0, false, false},
         {"longitude beyond a turn", false, 0.25, -6.3, true, false},
     };
     for (const Case& c : cases) {

@@ -116,9 +116,12 @@ TEST_F(CityList, AnglesThatAreNoPlaceReadAsZero) {
         double latRead, lonRead;
     } cases[] = {
         {1e300, nan, 0, 0},
-        {-7.0, 3.0, 0, 3.0}, // beyond a turn; within one (if past half) is kept
+        {-7.0, 3.0, 0, 3.0}, // beyond a turn; a longitude within one is kept
         {0.5, -std::numeric_limits<double>::infinity(), 0.5, 0},
-        {2 * std::numbers::pi, -2 * std::numbers::pi, 2 * std::numbers::pi, -2 * std::numbers::pi},
+        {std::numbers::pi / 2, -2 * std::numbers::pi, std::numbers::pi / 2, -2 * std::numbers::pi},
+        {-std::numbers::pi / 2, 2 * std::numbers::pi, -std::numbers::pi / 2, 2 * std::numbers::pi},
+        {3.0, 1.0, 0, 1.0}, // 172 degrees: past the pole
+        {-1.5708, 1.0, 0, 1.0},
     };
     std::vector<uint8_t> file;
     for (const auto& c : cases) {
@@ -127,8 +130,8 @@ TEST_F(CityList, AnglesThatAreNoPlaceReadAsZero) {
     }
     WorkFolder::write("CityInfo.dat", file);
     LoadCityList("CityInfo.dat");
-    ASSERT_EQ(CityCount, 4);
-    for (int n = 1; n <= 4; ++n) {
+    ASSERT_EQ(CityCount, 7);
+    for (int n = 1; n <= 7; ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(Cities[n].City.str(), "Damaged");
         EXPECT_EQ(Cities[n].TimeZone, 5);
@@ -137,7 +140,9 @@ TEST_F(CityList, AnglesThatAreNoPlaceReadAsZero) {
     }
     EXPECT_EQ(CityListDamage.Zeroed, (std::vector<TZeroedAngles>{{1, "Damaged", true, true},
                                                                  {2, "Damaged", true, false},
-                                                                 {3, "Damaged", false, true}}));
+                                                                 {3, "Damaged", false, true},
+                                                                 {6, "Damaged", true, false},
+                                                                 {7, "Damaged", true, false}}));
     EXPECT_EQ(CityListDamage.ExtraRecords, 0u);
     EXPECT_EQ(CityListDamage.CutBytes, 0u);
 }
