@@ -773,9 +773,9 @@ void TCorvela::LoadSettings() {
     if (!complete) SaveSettings();
 }
 
-void TCorvela::SaveSettings() {
+bool TCorvela::SaveSettings() {
     rtl::SettingsKey key;
-    if (!key.OpenKey(SettingsKeyName, true)) return;
+    if (!key.OpenKey(SettingsKeyName, true)) return false;
     // All eight values in one replace of the stored key.
     key.BeginUpdate();
     WriteAngle(key, "Latitude", Latitude);
@@ -787,6 +787,7 @@ void TCorvela::SaveSettings() {
     key.WriteDWord("Mode4", static_cast<uint32_t>(Mode4));
     key.WriteDWord("City", static_cast<uint32_t>(City));
     key.EndUpdate();
+    return true;
 }
 
 void TCorvela::ReadLocation(double& Latitude, double& Longitude, int32_t& City, int32_t& TimeZone) {

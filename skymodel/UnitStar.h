@@ -192,7 +192,9 @@ public:
 
     // Observer's place and display modes from and to the per-user settings.
     void LoadSettings();
-    void SaveSettings();
+    // False, with nothing written, when the settings cannot be opened or
+    // created; a refused write raises.
+    bool SaveSettings();
     void ReadLocation(double& Latitude, double& Longitude, int32_t& City, int32_t& TimeZone);
 
 private:

@@ -586,18 +586,42 @@ void TFormConfig::Button1Click() {
     if (m.GroundOn) m.DisplayFlags |= dfGround;
 
     ApplyOtherOptions();
-    if (CheckBoxSave->isChecked()) {
-        // The settings are in force whatever the disk says; a failed save
-        // is told as such, and the dialog closes as after any OK.
-        try {
-            m.SaveSettings();
-            SaveConfig();
-        } catch (const std::exception& e) {
-            plat::Application::Instance().ShowErrorText(
-                rtl::Utf8ToCp936("设置已经生效，但没能保存下来，下次启动时不会再用：") + e.what());
-        }
-    }
+    if (CheckBoxSave->isChecked()) SaveSettingsAndOptions();
     accept();
+}
+
+void TFormConfig::SaveSettingsAndOptions() {
+    // The settings are in force whatever the disk says. The place and the
+    // name and line choices go to the settings store, the other options to
+    // Config.dat: each is saved if it can be, and a failure tells which part
+    // the next start will not use. The dialog closes as after any OK.
+    std::string storeError, configError;
+    try {
+        if (!SkyModel->SaveSettings())
+            storeError = rtl::Utf8ToCp936("无法打开或创建保存设置的文件。");
+    } catch (const std::exception& e) {
+        storeError = e.what();
+    }
+    try {
+        SaveConfig();
+    } catch (const std::exception& e) {
+        configError = e.what();
+    }
+    const char* const place = "观测地点、名称和辅助线";
+    const char* const options = "背景音乐、语音、全屏幕、星云图名字和字幕的选择";
+    std::string told;
+    if (!storeError.empty() && !configError.empty())
+        told = rtl::Utf8ToCp936("设置已经生效，但没能保存下来，下次启动时不会再用：") + storeError +
+               configError;
+    else if (!configError.empty())
+        told = rtl::Utf8ToCp936(std::string("设置已经生效。") + place + "已经保存；" + options +
+                                "没能保存下来，下次启动时不会再用：") +
+               configError;
+    else if (!storeError.empty())
+        told = rtl::Utf8ToCp936(std::string("设置已经生效。") + options + "已经保存；" + place +
+                                "没能保存下来，下次启动时不会再用：") +
+               storeError;
+    if (!told.empty()) plat::Application::Instance().ShowErrorText(told);
 }
 
 void TFormConfig::Button2Click() {

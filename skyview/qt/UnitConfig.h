@@ -118,6 +118,8 @@ private:
     void ShowZoneSign(int32_t TimeZone);
     // Entry of the city box that stands for record Record, -1 for none.
     int CityEntry(int32_t Record) const;
+    // OK with the save box ticked.
+    void SaveSettingsAndOptions();
 
     // The place the place controls were last filled with, from a city, the
     // model or the stored settings. While no place control has been edited

@@ -799,34 +799,70 @@ TEST_F(ConfigDialog, SaveWritesSettingsAndOptionsOnlyWhenTicked) {
     EXPECT_TRUE(BackgroundMusic);
 }
 
-TEST_F(ConfigDialog, AFailedSaveSaysTheSettingsAreInForceAndClosesAsAfterOk) {
-    // A folder where the options file should be: it cannot be replaced.
-    std::filesystem::create_directory("Config.dat");
-    auto entries = [] {
-        std::set<std::string> names;
-        for (const auto& e : std::filesystem::recursive_directory_iterator("."))
-            names.insert(e.path().lexically_relative(".").generic_string());
-        return names;
+// The place and the name and line choices go to the settings store, the
+// other options to Config.dat. A save that fails tells which of them the
+// next start will not use; the settings are in force all the same, and the
+// dialog closes as after any OK.
+TEST_F(ConfigDialog, AFailedSaveSaysWhatWasSavedAndClosesAsAfterOk) {
+    namespace fs = std::filesystem;
+    const fs::path store = "Corvela/Software/Corvela.key";
+    const char* const place = "观测地点、名称和辅助线";
+    const char* const options = "背景音乐、语音、全屏幕、星云图名字和字幕的选择";
+    struct Case {
+        const char* what;
+        bool storeFails, configFails;
+        std::string told;
     };
-    QTimer::singleShot(0, dialog.get(), [this] {
-        TypePlace("100", true, "7", "20", true);
-        Click(dialog->CheckBox1);
-        Click(dialog->CheckBoxSave);
-        Ok();
-    });
-    EXPECT_TRUE(dialog->Execute());
-    EXPECT_FALSE(dialog->isVisible());
-    ASSERT_EQ(errors.messages.size(), 1u);
-    EXPECT_EQ(rtl::Cp936ToUtf8(errors.messages[0]).rfind("设置已经生效，但没能保存下来", 0), 0u)
-        << rtl::Cp936ToUtf8(errors.messages[0]);
-    EXPECT_TRUE(BackgroundMusic);
-    EXPECT_NEAR(SkyModel->Longitude, 100 * kDeg, 1e-12);
-    EXPECT_EQ(SkyModel->TimeZone, 7);
-    // The settings went to the store; nothing half-written is left beside
-    // either file.
-    EXPECT_EQ(entries(), (std::set<std::string>{"Config.dat", "Corvela", "Corvela/Software",
-                                                "Corvela/Software/Corvela.key"}));
-    EXPECT_TRUE(std::filesystem::is_directory("Config.dat"));
+    const Case cases[] = {
+        {"Config.dat a folder", false, true,
+         std::string("设置已经生效。") + place + "已经保存；" + options +
+             "没能保存下来，下次启动时不会再用：无法打开文件“Config.dat”：这是文件夹，不是文件。"},
+        {"the settings file a folder", true, false,
+         std::string("设置已经生效。") + options + "已经保存；" + place +
+             "没能保存下来，下次启动时不会再用：无法打开或创建保存设置的文件。"},
+        {"both", true, true,
+         "设置已经生效，但没能保存下来，下次启动时不会再用：无法打开或创建保存设置的文件。"
+         "无法打开文件“Config.dat”：这是文件夹，不是文件。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("Config.dat");
+        fs::remove_all("Corvela");
+        if (c.configFails) fs::create_directory("Config.dat");
+        if (c.storeFails) fs::create_directories(store);
+        BackgroundMusic = false;
+        errors.messages.clear();
+        QTimer::singleShot(0, dialog.get(), [this] {
+            TypePlace("100", true, "7", "20", true);
+            Click(dialog->CheckBox1);
+            Click(dialog->CheckBoxSave);
+            Ok();
+        });
+        EXPECT_TRUE(dialog->Execute());
+        EXPECT_FALSE(dialog->isVisible());
+        ASSERT_EQ(errors.messages.size(), 1u);
+        EXPECT_EQ(rtl::Cp936ToUtf8(errors.messages[0]), c.told);
+        EXPECT_TRUE(BackgroundMusic);
+        EXPECT_NEAR(SkyModel->Longitude, 100 * kDeg, 1e-12);
+        EXPECT_EQ(SkyModel->TimeZone, 7);
+        // What was told saved is on disk; nothing half-written is left
+        // beside either file.
+        EXPECT_EQ(fs::is_regular_file(store), !c.storeFails);
+        EXPECT_EQ(fs::is_regular_file("Config.dat"), !c.configFails);
+        if (!c.configFails) {
+            EXPECT_EQ(testsupport::ReadBytes("Config.dat").at(0), 1);
+        }
+        if (!c.storeFails) {
+            TCorvela stored;
+            stored.LoadSettings();
+            EXPECT_EQ(stored.TimeZone, 7);
+        }
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator("."))
+            names.insert(e.path().lexically_relative(".").generic_string());
+        EXPECT_EQ(names, (std::set<std::string>{"Config.dat", "Corvela", "Corvela/Software",
+                                                store.generic_string()}));
+    }
 }
 
 TEST_F(ConfigDialog, StoredPlaceButton) {
