@@ -6,6 +6,7 @@
 #include "RecordIO.h"
 #include "RunTime.h"
 #include "TempFolder.h"
+#include "UnitSky.h"
 #include "UnitTempFolder.h"
 
 #include <QFrame>
@@ -35,9 +36,16 @@ public:
     }
 };
 
+// The manual comes with the program: a manual that cannot be read is an
+// incomplete installation.
 std::string ReadHelpFile(const std::string& cp936Name) {
-    std::vector<uint8_t> bytes = rtl::ReadWholeFile(rtl::MapFileName(cp936Name), help::MaxFileSize);
-    return std::string(bytes.begin(), bytes.end());
+    try {
+        std::vector<uint8_t> bytes =
+            rtl::ReadWholeFile(rtl::MapFileName(cp936Name), help::MaxFileSize);
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const EInOutError& e) {
+        throw EInOutError(TFormSky::IncompleteInstall(e.what()), e.File());
+    }
 }
 
 // Position of a node among all nodes of the tree, from the top in tree

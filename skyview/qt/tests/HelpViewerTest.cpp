@@ -243,14 +243,16 @@ TEST_F(HelpViewer, StartUpErrorsAreReportedAndTheViewerStillWorks) {
         EXPECT_TRUE(Nodes(*f).empty());
         Open(*f, [] {});
     }
-    // A folder in place of the manual: reported as no file; the viewer
-    // still opens.
+    // A folder in place of the manual: reported as no file of an
+    // incomplete installation; the viewer still opens.
     fs::remove(folder.path() / "帮助.txt");
     fs::create_directory(folder.path() / "帮助.txt");
     {
         auto f = Make();
-        EXPECT_NE(ErrorText().find("无法打开文件“帮助.txt”：这是文件夹，不是文件。"),
-                  std::string::npos)
+        EXPECT_EQ(ErrorText().rfind("无法打开文件“帮助.txt”：这是文件夹，不是文件。"
+                                    "程序的文件不完整，请重新安装本程序。\n",
+                                    0),
+                  0u)
             << ErrorText();
         Open(*f, [] {});
     }
