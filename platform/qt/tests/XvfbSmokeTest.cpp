@@ -23,11 +23,13 @@
 using namespace plat;
 
 // Skipped off X, unless the run asked for X (CI's run under xvfb-run): then
-// a missing server is a failure, not a pass.
+// a missing server is a failure, not a pass. On the offscreen platform these
+// are the suite's own copies of the cases, always skipped.
 #define REQUIRE_X_SERVER()                                                                         \
     do {                                                                                           \
         if (QGuiApplication::platformName() == "xcb") break;                                       \
-        if (std::getenv("CORVELA_REQUIRE_X")) FAIL() << "no X server";                             \
+        if (std::getenv("CORVELA_REQUIRE_X") && QGuiApplication::platformName() != "offscreen")    \
+            FAIL() << "no X server";                                                               \
         GTEST_SKIP() << "needs an X server";                                                       \
     } while (0)
 
