@@ -62,10 +62,6 @@ std::string CannotCreateFile(const std::filesystem::path& file) {
     return AboutFile("无法创建文件", file, "。");
 }
 
-std::string FolderNotWritable(const std::filesystem::path& file) {
-    return AboutFile("无法写入文件", file, "：所在的文件夹不允许写入。");
-}
-
 std::string ReadError(const std::filesystem::path& file) {
     return AboutFile("读取文件", file, "时出错。");
 }
