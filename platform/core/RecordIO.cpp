@@ -162,14 +162,18 @@ bool Refused(int e) {
 }
 
 // A file that is there is replaced only when an open for writing would be
-// allowed: a write-protected file stays as it is.
+// allowed: a write-protected file stays as it is. Any other failure of the
+// open says only that the file could not be written.
 void CheckWritable(const std::filesystem::path& file, const std::filesystem::path& name) {
     int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
         return;
     }
-    if (errno != ENOENT) throw EInOutError(msg::CannotWriteFile(name), name);
+    const int e = errno;
+    if (e == ENOENT) return;
+    throw EInOutError(Refused(e) || e == EROFS ? msg::CannotWriteFile(name) : msg::WriteError(name),
+                      name);
 }
 
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {

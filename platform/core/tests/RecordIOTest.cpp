@@ -446,3 +446,38 @@ TEST(RecordIO, ASaveWritesTheFileInPlaceWhereItsFolderRefusesTheReplace) {
         EXPECT_EQ(now.st_mode, old[i].st_mode);
     }
 }
+
+// An open for writing refused for another reason than rights, here a
+// program running from the file, is no "read-only" file: the save says
+// only that the file could not be written, and writes nothing.
+TEST(RecordIO, AFileBusyForAnotherReasonIsNotCalledReadOnly) {
+    testsupport::TempFolder folder("corvela-recordio");
+    const fs::path busy = folder.path() / "busy";
+    std::error_code ec;
+    for (const char* sleep : {"/bin/sleep", "/usr/bin/sleep"})
+        if (fs::copy_file(sleep, busy, ec)) break;
+    if (!fs::exists(busy)) GTEST_SKIP() << "no sleep program to run";
+    ASSERT_EQ(chmod(busy.c_str(), 0755), 0);
+    const std::vector<uint8_t> program = testsupport::ReadBytes(busy);
+    char arg0[] = "busy", arg1[] = "60";
+    char* argv[] = {arg0, arg1, nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, busy.c_str(), nullptr, nullptr, argv, environ) != 0)
+        GTEST_SKIP() << "the temporary folder runs no program";
+    const int probe = open(busy.c_str(), O_WRONLY);
+    const int e = errno;
+    if (probe >= 0) close(probe);
+    if (probe < 0 && e == ETXTBSY) {
+        try {
+            rtl::WriteFileAtomic(busy, {1});
+            ADD_FAILURE() << "written";
+        } catch (const EInOutError& err) {
+            EXPECT_EQ(err.what(), rtl::msg::WriteError(busy)) << rtl::Cp936ToUtf8(err.what());
+        }
+        EXPECT_EQ(testsupport::ReadBytes(busy), program);
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (probe >= 0 || e != ETXTBSY) GTEST_SKIP() << "this system lets a running program be written";
+}
