@@ -50,6 +50,10 @@ std::string NotAFileReason(bool folder) {
     return Gb(folder ? "这是文件夹，不是文件" : "这不是普通文件");
 }
 
+std::string NoReadPermissionReason() {
+    return Gb("没有读取的权限");
+}
+
 std::string CannotWriteFile(const std::filesystem::path& file) {
     return AboutFile("无法写入文件", file, "：文件是只读的，或者没有写入的权限。");
 }

@@ -30,6 +30,7 @@ std::string CannotOpenFile(const std::filesystem::path& file, std::string_view c
 // Reasons for it.
 std::string LinkLoopReason();            // 符号链接构成循环
 std::string NotAFileReason(bool folder); // 这是文件夹，不是文件 / 这不是普通文件
+std::string NoReadPermissionReason();    // 没有读取的权限
 // A file that is there but that an open for writing would refuse.
 std::string CannotWriteFile(const std::filesystem::path& file); // 无法写入文件“…”：…。
 // A file beyond what its format can hold, left unread.

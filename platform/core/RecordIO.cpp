@@ -63,6 +63,8 @@ namespace {
 EInOutError OpenError(const std::filesystem::path& file, int e) {
     if (e == ENOENT || e == ENOTDIR) return EInOutError(msg::FileNotFound(file), file);
     if (e == ELOOP) return EInOutError(msg::CannotOpenFile(file, msg::LinkLoopReason()), file);
+    if (e == EACCES || e == EPERM)
+        return EInOutError(msg::CannotOpenFile(file, msg::NoReadPermissionReason()), file);
     return EInOutError(msg::CannotOpenFile(file), file);
 }
 

@@ -447,6 +447,41 @@ TEST(RecordIO, ASaveWritesTheFileInPlaceWhereItsFolderRefusesTheReplace) {
     }
 }
 
+// A file the user may not read: every reader says so, naming the file.
+TEST(RecordIO, AFileThatMayNotBeReadSaysWhy) {
+    testsupport::TempFolder folder("corvela-recordio");
+    fs::permissions(folder.path(), fs::perms::all);
+    const fs::path file = folder.path() / "locked.dat";
+    testsupport::WriteBytes(file, {1, 2, 3});
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    const testsupport::ChildResult r = testsupport::RunBounded(
+        [&]() -> std::string {
+            if (access(folder.path().c_str(), X_OK) != 0) return "skip: the folder is out of reach";
+            using Reader = std::function<void(const fs::path&)>;
+            const Reader readers[] = {
+                [](const fs::path& f) { rtl::ReadWholeFile(f, 1 << 20); },
+                [](const fs::path& f) { rtl::ReadFileStart(f, 1 << 20); },
+                [](const fs::path& f) { rtl::ReadFileRange(f, 1, 1 << 20); },
+            };
+            const std::string told =
+                rtl::Utf8ToCp936("无法打开文件“" + file.string() + "”：没有读取的权限。");
+            std::string failures;
+            for (size_t k = 0; k < std::size(readers); ++k) {
+                try {
+                    readers[k](file);
+                    failures += "read by reader " + std::to_string(k) + "\n";
+                } catch (const EInOutError& e) {
+                    if (e.what() != told || e.File() != file)
+                        failures += rtl::Cp936ToUtf8(e.what()) + "\n";
+                }
+            }
+            return failures;
+        },
+        {.AsOrdinaryUser = true});
+    if (r.Skipped()) GTEST_SKIP() << r.Failure;
+    EXPECT_TRUE(r.Passed) << r.Failure;
+}
+
 // An open for writing refused for another reason than rights, here a
 // program running from the file, is no "read-only" file: the save says
 // only that the file could not be written, and writes nothing.
