@@ -74,7 +74,8 @@ void AddCity();
 void DeleteCity(int32_t Index);
 
 // Settings tool: writes records 1..CityCount to FileName through a temporary
-// file renamed into place, so a failed save keeps the old list. Raises
+// file renamed into place, so a failed save keeps the old list (in place
+// where the folder refuses that, see rtl::WriteFileAtomic). Raises
 // EInOutError on failure.
 void SaveCityList(std::string_view FileName);
 

@@ -57,7 +57,8 @@ void LoadConfig(TConfigLayout Layout = TConfigLayout::MainProgram);
 
 // Writes the options and tables over the start of Config.dat (bytes of a
 // longer file beyond them are kept) through a temporary file renamed into
-// place. Raises EInOutError when the file cannot be read or written.
+// place, or in place where the folder refuses that (rtl::WriteFileAtomic).
+// Raises EInOutError when the file cannot be read or written.
 void SaveConfig(TConfigLayout Layout = TConfigLayout::MainProgram);
 
 // Layout of Config.dat in memory, shared by LoadConfig, SaveConfig and the

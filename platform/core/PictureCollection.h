@@ -171,7 +171,8 @@ public:
 
     int Count() const { return static_cast<int>(items_.size()); }
     std::vector<uint8_t> Bytes() const;
-    // Written to a temporary file and renamed into place.
+    // Written to a temporary file and renamed into place (in place where the
+    // folder refuses that, see rtl::WriteFileAtomic).
     void SaveToFile(const std::filesystem::path& file) const;
 
 private:

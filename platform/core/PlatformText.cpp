@@ -50,6 +50,10 @@ std::string NotAFileReason(bool folder) {
     return Gb(folder ? "这是文件夹，不是文件" : "这不是普通文件");
 }
 
+std::string NoReadPermissionReason() {
+    return Gb("没有读取的权限");
+}
+
 std::string CannotWriteFile(const std::filesystem::path& file) {
     return AboutFile("无法写入文件", file, "：文件是只读的，或者没有写入的权限。");
 }
@@ -60,10 +64,6 @@ std::string FileTooLarge(const std::filesystem::path& file, uint64_t limit) {
 
 std::string CannotCreateFile(const std::filesystem::path& file) {
     return AboutFile("无法创建文件", file, "。");
-}
-
-std::string FolderNotWritable(const std::filesystem::path& file) {
-    return AboutFile("无法写入文件", file, "：所在的文件夹不允许写入。");
 }
 
 std::string ReadError(const std::filesystem::path& file) {

@@ -30,14 +30,12 @@ std::string CannotOpenFile(const std::filesystem::path& file, std::string_view c
 // Reasons for it.
 std::string LinkLoopReason();            // 符号链接构成循环
 std::string NotAFileReason(bool folder); // 这是文件夹，不是文件 / 这不是普通文件
+std::string NoReadPermissionReason();    // 没有读取的权限
 // A file that is there but that an open for writing would refuse.
 std::string CannotWriteFile(const std::filesystem::path& file); // 无法写入文件“…”：…。
 // A file beyond what its format can hold, left unread.
 std::string FileTooLarge(const std::filesystem::path& file, uint64_t limit); // 文件“…”过大…。
 std::string CannotCreateFile(const std::filesystem::path& file); // 无法创建文件“…”。
-// A file that is there, in a folder that lets no file be made beside it:
-// a save, which replaces the file whole, cannot be done.
-std::string FolderNotWritable(const std::filesystem::path& file); // 无法写入文件“…”：所在的文件夹…
 std::string ReadError(const std::filesystem::path& file);  // 读取文件“…”时出错。
 std::string WriteError(const std::filesystem::path& file); // 写入文件“…”时出错。
 

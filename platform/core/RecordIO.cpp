@@ -63,6 +63,8 @@ namespace {
 EInOutError OpenError(const std::filesystem::path& file, int e) {
     if (e == ENOENT || e == ENOTDIR) return EInOutError(msg::FileNotFound(file), file);
     if (e == ELOOP) return EInOutError(msg::CannotOpenFile(file, msg::LinkLoopReason()), file);
+    if (e == EACCES || e == EPERM)
+        return EInOutError(msg::CannotOpenFile(file, msg::NoReadPermissionReason()), file);
     return EInOutError(msg::CannotOpenFile(file), file);
 }
 
@@ -155,15 +157,58 @@ std::filesystem::path FinalTarget(const std::filesystem::path& name) {
     throw EInOutError(msg::CannotOpenFile(name, msg::LinkLoopReason()), name);
 }
 
+// What a folder or a file refuses for want of rights, as opposed to
+// errors of the disk or of the system.
+bool Refused(int e) {
+    return e == EACCES || e == EPERM;
+}
+
 // A file that is there is replaced only when an open for writing would be
-// allowed: a write-protected file stays as it is.
+// allowed: a write-protected file stays as it is. Any other failure of the
+// open says only that the file could not be written.
 void CheckWritable(const std::filesystem::path& file, const std::filesystem::path& name) {
     int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
         return;
     }
-    if (errno != ENOENT) throw EInOutError(msg::CannotWriteFile(name), name);
+    const int e = errno;
+    if (e == ENOENT) return;
+    throw EInOutError(Refused(e) || e == EROFS ? msg::CannotWriteFile(name) : msg::WriteError(name),
+                      name);
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return false;
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// Where the folder lets no temporary file be made, or none be renamed over
+// the file (a shared sticky folder and another user's file), but the file
+// itself may be written: it is emptied and written whole through one open
+// that follows no link. It keeps its owner and permission bits; a failure
+// half-way leaves it damaged and is reported.
+void WriteInPlace(const std::filesystem::path& file, const std::filesystem::path& name,
+                  const std::vector<uint8_t>& bytes) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        throw EInOutError(
+            Refused(e) || e == EROFS ? msg::CannotWriteFile(name) : msg::WriteError(name), name);
+    }
+    // Checked on the handle: what was a file at the first look may have been
+    // swapped for a pipe or a device since.
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0 &&
+              WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) throw EInOutError(msg::WriteError(name), name);
 }
 
 } // namespace
@@ -173,7 +218,8 @@ void WriteFileAtomic(const std::filesystem::path& name, const std::vector<uint8_
     const std::filesystem::path file = links == TLinkRule::Follow ? FinalTarget(name) : name;
     struct stat old;
     const bool exists = ::lstat(file.c_str(), &old) == 0;
-    if (exists && S_ISREG(old.st_mode)) {
+    const bool regular = exists && S_ISREG(old.st_mode);
+    if (regular) {
         CheckWritable(file, name);
     } else if (exists && links == TLinkRule::Follow) {
         // A pipe, a device or a folder where the file should be is never
@@ -188,28 +234,15 @@ void WriteFileAtomic(const std::filesystem::path& name, const std::vector<uint8_
     tmpl.push_back('\0');
     int fd = mkstemp(tmpl.data());
     if (fd < 0) {
-        // An existing file cannot be created: what fails is its folder.
-        const bool folder = exists && (errno == EACCES || errno == EPERM || errno == EROFS);
-        throw EInOutError(folder ? msg::FolderNotWritable(name) : msg::CannotCreateFile(name),
-                          name);
+        if (regular && Refused(errno)) return WriteInPlace(file, name, bytes);
+        throw EInOutError(msg::CannotCreateFile(name), name);
     }
     std::string tmp(tmpl.data());
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(w);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     // The replaced file's permission bits stay; a new file gets the usual
     // ones, not mkstemp's 0600.
     mode_t mode;
-    if (exists && S_ISREG(old.st_mode)) {
+    if (regular) {
         mode = old.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -218,9 +251,14 @@ void WriteFileAtomic(const std::filesystem::path& name, const std::vector<uint8_
     }
     if (ok && ::fchmod(fd, mode) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), file.c_str()) != 0) ok = false;
     if (!ok) {
         ::unlink(tmp.c_str());
+        throw EInOutError(msg::WriteError(name), name);
+    }
+    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        if (regular && Refused(e)) return WriteInPlace(file, name, bytes);
         throw EInOutError(msg::WriteError(name), name);
     }
     // The rename itself reaches the disk only with the folder.

@@ -179,12 +179,16 @@ std::vector<uint8_t> ReadFileRange(const std::filesystem::path& file, uint64_t o
 enum class TLinkRule { Follow, Replace };
 
 // Writes a temporary file in the same folder, flushes it and renames it into
-// place, so a failed save never leaves a half-written file. Nothing is
-// written, and EInOutError names the file, when the file is there but an
-// open for writing would be refused (write-protected), when links loop or
-// lead to something that is not a regular file (Follow), when the folder
-// does not let the temporary file be made (无法创建文件), and on a failed
-// write or rename (the old file is then untouched).
+// place, so a failed save never leaves a half-written file. Where the folder
+// refuses the temporary file or the rename but the file itself may be
+// written, the file is written in place instead: emptied, written whole and
+// flushed, keeping its owner and permission bits (a failure then leaves it
+// damaged). Nothing is written, and EInOutError names the file, when the
+// file is there but an open for writing would be refused (write-protected),
+// when links loop or lead to something that is not a regular file (Follow),
+// when the file is not there and the folder lets no file be made
+// (无法创建文件), and on a failed write or rename (the old file is then
+// untouched).
 void WriteFileAtomic(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
                      TLinkRule links = TLinkRule::Follow);
 

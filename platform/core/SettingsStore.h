@@ -24,7 +24,8 @@
 // untrusted: a wrong first line, a line that does not parse, or a file over
 // 1 MiB gives a key without those values (reading them fails); a later line
 // for the same name replaces an earlier one. Files are written whole: each
-// save goes to a temporary file in the same folder, renamed into place.
+// save goes to a temporary file in the same folder, renamed into place (in
+// place where the folder refuses that, see WriteFileAtomic).
 #pragma once
 
 #include <cstdint>

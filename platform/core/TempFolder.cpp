@@ -76,7 +76,11 @@ std::vector<uint8_t> ReadOwnFile(const std::filesystem::path& file, size_t maxSi
     auto cannotOpen = [&] { return EInOutError(msg::CannotOpenFile(file), file); };
     // Non-blocking, so that a pipe planted under the name cannot stall the open.
     int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw cannotOpen();
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM)
+            throw EInOutError(msg::CannotOpenFile(file, msg::NoReadPermissionReason()), file);
+        throw cannotOpen();
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
         close(fd);

@@ -1,3 +1,4 @@
+#include "OrdinaryUserRun.h"
 #include "ToolTestSupport.h"
 
 #include <QFontInfo>
@@ -590,6 +591,23 @@ TEST_F(CityToolDialog, ADamagedListThatCannotBeSavedStaysAsItWasAndIsToldAgain) 
     Click(dialog->Button1);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(std::filesystem::file_size("CityInfo.dat"), 4 * CityRecordSize);
+}
+
+// A working folder the user may not add files to, the user's own
+// CityInfo.dat in it: closing the dialog saves the list all the same, with
+// no box and nothing left beside the file.
+TEST_F(CityToolDialog, CloseSavesTheListInAFolderThatTakesNoNewFile) {
+    RUN_AS_ORDINARY_USER();
+    SaveCityList("CityInfo.dat");
+    testsupport::FolderMode shut(folder.path(), static_cast<std::filesystem::perms>(0555));
+    ASSERT_NE(access(".", W_OK), 0) << "the folder must refuse new files";
+    Open();
+    Click(dialog->Button3); // a sixth city
+    Click(dialog->Button1);
+    EXPECT_FALSE(dialog->isVisible());
+    for (const std::string& m : errors.messages) ADD_FAILURE() << rtl::Cp936ToUtf8(m);
+    EXPECT_EQ(testsupport::Listing(folder.path()), std::vector<std::string>{"CityInfo.dat"});
+    EXPECT_EQ(std::filesystem::file_size("CityInfo.dat"), 6 * CityRecordSize);
 }
 
 } // namespace

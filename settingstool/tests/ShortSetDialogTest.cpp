@@ -1,4 +1,5 @@
 #include "DialogSupport.h"
+#include "OrdinaryUserRun.h"
 #include "ToolTestSupport.h"
 #include "UnitShortSet.h"
 
@@ -262,6 +263,25 @@ TEST_F(ShortSetDialog, AConfigThatCannotBeReadKeepsTheRowsAndSavesNothing) {
     Click(dialog->Button2);
     EXPECT_EQ(errors.messages.size(), 2u);
     EXPECT_TRUE(std::filesystem::is_directory("Config.dat"));
+}
+
+// A working folder the user may not add files to, the user's own Config.dat
+// in it: Save writes the file all the same, with no box and nothing left
+// beside it.
+TEST_F(ShortSetDialog, SaveWritesConfigInAFolderThatTakesNoNewFile) {
+    RUN_AS_ORDINARY_USER();
+    WriteConfig();
+    testsupport::FolderMode shut(folder.path(), static_cast<std::filesystem::perms>(0555));
+    ASSERT_NE(access(".", W_OK), 0) << "the folder must refuse new files";
+    Open();
+    ClickRow(0);
+    Press(Qt::Key_G);
+    Click(dialog->Button2);
+    for (const std::string& m : errors.messages) ADD_FAILURE() << rtl::Cp936ToUtf8(m);
+    EXPECT_EQ(testsupport::Listing(folder.path()), std::vector<std::string>{"Config.dat"});
+    InitUnitGlobalParm();
+    LoadConfig(TConfigLayout::SettingsTool);
+    EXPECT_EQ(ShortcutKeys[1].Key, 71);
 }
 
 } // namespace

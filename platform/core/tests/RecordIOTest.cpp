@@ -6,10 +6,14 @@
 #include "TextCodec.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TEST(RecordIO, FieldsAreLittleEndian) {
@@ -218,6 +222,26 @@ std::string ReadRefusal(const fs::path& dir, const std::string& name) {
 const char* const kHostile[] = {"pipe", "link-to-pipe", "zero",    "folder",
                                 "self", "loop-a",       "dangling"};
 
+// Everything below a folder, links marked "@" and folders "/": a save that
+// left a temporary file or replaced a link shows here.
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const fs::file_type type = e.symlink_status().type();
+        std::string n = e.path().lexically_relative(dir).string();
+        n += type == fs::file_type::symlink ? "@" : type == fs::file_type::regular ? "" : "/";
+        names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat StatOf(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
+    return st;
+}
+
 } // namespace
 
 // Nothing but a regular file is read: the others are refused at once, each
@@ -276,7 +300,7 @@ TEST(RecordIO, AFileBeyondTheLimitIsNotReadWhole) {
 // A save never replaces what it may not: a write-protected file (to an
 // ordinary user), anything links lead to that is not a regular file, or a
 // loop of links. Each refusal names the file in its own words and writes
-// nothing; a folder that refuses the temporary file is "cannot create".
+// nothing; a folder that refuses a file not there yet is "cannot create".
 TEST(RecordIO, ASaveSaysWhyItCannotReplaceAFileAndWritesNothing) {
     testsupport::TempFolder folder("corvela-recordio");
     const fs::path dir = folder.path();
@@ -298,8 +322,6 @@ TEST(RecordIO, ASaveSaysWhyItCannotReplaceAFileAndWritesNothing) {
     own(open);
     fs::create_directory(dir / "shut");
     own(dir / "shut");
-    testsupport::WriteBytes(dir / "shut/kept.dat", {1});
-    own(dir / "shut/kept.dat");
     fs::permissions(dir / "shut", static_cast<fs::perms>(0555));
     PlantHostileEntries(dir);
     fs::create_symlink("self", dir / "to-self");
@@ -311,8 +333,6 @@ TEST(RecordIO, ASaveSaysWhyItCannotReplaceAFileAndWritesNothing) {
     const Case cases[] = {
         {"guarded.dat", rtl::msg::CannotWriteFile(dir / "guarded.dat")},
         {"shut/new.dat", rtl::msg::CannotCreateFile(dir / "shut/new.dat")},
-        // The file may be written, but not replaced in its folder.
-        {"shut/kept.dat", rtl::msg::FolderNotWritable(dir / "shut/kept.dat")},
         {"self", rtl::msg::CannotOpenFile(dir / "self", rtl::msg::LinkLoopReason())},
         {"loop-a", rtl::msg::CannotOpenFile(dir / "loop-a", rtl::msg::LinkLoopReason())},
         {"to-self", rtl::msg::CannotOpenFile(dir / "to-self", rtl::msg::LinkLoopReason())},
@@ -321,18 +341,7 @@ TEST(RecordIO, ASaveSaysWhyItCannotReplaceAFileAndWritesNothing) {
          rtl::msg::CannotOpenFile(dir / "link-to-pipe", rtl::msg::NotAFileReason(false))},
         {"folder", rtl::msg::CannotOpenFile(dir / "folder", rtl::msg::NotAFileReason(true))},
     };
-    auto listing = [&] {
-        std::vector<std::string> names;
-        for (const auto& e : fs::recursive_directory_iterator(dir)) {
-            const fs::file_type type = e.symlink_status().type();
-            std::string n = e.path().lexically_relative(dir).string();
-            n += type == fs::file_type::symlink ? "@" : type == fs::file_type::regular ? "" : "/";
-            names.push_back(n);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    };
-    const std::vector<std::string> before = listing();
+    const std::vector<std::string> before = Listing(dir);
     const testsupport::ChildResult r = testsupport::RunBounded(
         [&]() -> std::string {
             if (access(dir.c_str(), W_OK | X_OK) != 0) return "skip: the folder is out of reach";
@@ -356,9 +365,154 @@ TEST(RecordIO, ASaveSaysWhyItCannotReplaceAFileAndWritesNothing) {
         GTEST_SKIP() << r.Failure;
     }
     EXPECT_TRUE(r.Passed) << r.Failure;
-    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(Listing(dir), before);
     EXPECT_EQ(testsupport::ReadBytes(guarded), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(fs::status(guarded).permissions() & fs::perms::mask, static_cast<fs::perms>(0444));
     EXPECT_EQ(testsupport::ReadBytes(open), (std::vector<uint8_t>{2}));
     fs::permissions(dir / "shut", fs::perms::owner_all);
+}
+
+// Where the folder refuses the temporary file (a folder shut to new files)
+// or the rename over the file (a shared sticky folder, the file another
+// user's), a file the user may write is written in place: the same file,
+// its owner and permission bits kept, nothing left beside it. A failure of
+// that write is a failed save.
+TEST(RecordIO, ASaveWritesTheFileInPlaceWhereItsFolderRefusesTheReplace) {
+    testsupport::TempFolder folder("corvela-recordio");
+    const fs::path dir = folder.path();
+    fs::permissions(dir, fs::perms::all);
+    const bool root = geteuid() == 0;
+    auto make = [&](const fs::path& p, uid_t owner, mode_t mode) {
+        testsupport::WriteBytes(p, {1, 2, 3});
+        if (root) {
+            ASSERT_EQ(lchown(p.c_str(), owner, owner), 0);
+        }
+        ASSERT_EQ(chmod(p.c_str(), mode), 0);
+    };
+    std::vector<fs::path> files;
+    fs::create_directory(dir / "shut");
+    make(dir / "shut/kept.dat", testsupport::kOrdinaryUser, 0640);
+    make(dir / "shut/cut.dat", testsupport::kOrdinaryUser, 0640);
+    files.push_back(dir / "shut/kept.dat");
+    if (root) {
+        ASSERT_EQ(
+            chown((dir / "shut").c_str(), testsupport::kOrdinaryUser, testsupport::kOrdinaryGroup),
+            0);
+        // Only root can give a file to a third user.
+        constexpr uid_t otherUser = 65533;
+        fs::create_directory(dir / "shared");
+        ASSERT_EQ(chmod((dir / "shared").c_str(), 01777), 0);
+        make(dir / "shared/theirs.dat", otherUser, 0666);
+        files.push_back(dir / "shared/theirs.dat");
+    }
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0555), 0);
+    std::vector<struct stat> old;
+    for (const fs::path& f : files) old.push_back(StatOf(f));
+    const std::vector<std::string> before = Listing(dir);
+
+    const testsupport::ChildResult r = testsupport::RunBounded(
+        [&]() -> std::string {
+            if (access(dir.c_str(), W_OK | X_OK) != 0) return "skip: the folder is out of reach";
+            std::string failures;
+            for (const fs::path& f : files) {
+                try {
+                    rtl::WriteFileAtomic(f, {9, 9});
+                } catch (const EInOutError& e) {
+                    failures += f.string() + ": " + rtl::Cp936ToUtf8(e.what()) + "\n";
+                }
+            }
+            const fs::path cut = dir / "shut/cut.dat";
+            testsupport::FileSizeLimit limit(1);
+            try {
+                rtl::WriteFileAtomic(cut, {7, 7, 7});
+                failures += "cut.dat: written past the limit\n";
+            } catch (const EInOutError& e) {
+                if (e.what() != rtl::msg::WriteError(cut))
+                    failures += "cut.dat: " + rtl::Cp936ToUtf8(e.what()) + "\n";
+            }
+            return failures;
+        },
+        {.AsOrdinaryUser = true});
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0755), 0);
+    if (r.Skipped()) GTEST_SKIP() << r.Failure;
+    EXPECT_TRUE(r.Passed) << r.Failure;
+    EXPECT_EQ(Listing(dir), before);
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_EQ(testsupport::ReadBytes(files[i]), (std::vector<uint8_t>{9, 9}));
+        const struct stat now = StatOf(files[i]);
+        EXPECT_EQ(now.st_ino, old[i].st_ino);
+        EXPECT_EQ(now.st_uid, old[i].st_uid);
+        EXPECT_EQ(now.st_mode, old[i].st_mode);
+    }
+}
+
+// A file the user may not read: every reader says so, naming the file.
+TEST(RecordIO, AFileThatMayNotBeReadSaysWhy) {
+    testsupport::TempFolder folder("corvela-recordio");
+    fs::permissions(folder.path(), fs::perms::all);
+    const fs::path file = folder.path() / "locked.dat";
+    testsupport::WriteBytes(file, {1, 2, 3});
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    const testsupport::ChildResult r = testsupport::RunBounded(
+        [&]() -> std::string {
+            if (access(folder.path().c_str(), X_OK) != 0) return "skip: the folder is out of reach";
+            using Reader = std::function<void(const fs::path&)>;
+            const Reader readers[] = {
+                [](const fs::path& f) { rtl::ReadWholeFile(f, 1 << 20); },
+                [](const fs::path& f) { rtl::ReadFileStart(f, 1 << 20); },
+                [](const fs::path& f) { rtl::ReadFileRange(f, 1, 1 << 20); },
+            };
+            const std::string told =
+                rtl::Utf8ToCp936("无法打开文件“" + file.string() + "”：没有读取的权限。");
+            std::string failures;
+            for (size_t k = 0; k < std::size(readers); ++k) {
+                try {
+                    readers[k](file);
+                    failures += "read by reader " + std::to_string(k) + "\n";
+                } catch (const EInOutError& e) {
+                    if (e.what() != told || e.File() != file)
+                        failures += rtl::Cp936ToUtf8(e.what()) + "\n";
+                }
+            }
+            return failures;
+        },
+        {.AsOrdinaryUser = true});
+    if (r.Skipped()) GTEST_SKIP() << r.Failure;
+    EXPECT_TRUE(r.Passed) << r.Failure;
+}
+
+// An open for writing refused for another reason than rights, here a
+// program running from the file, is no "read-only" file: the save says
+// only that the file could not be written, and writes nothing.
+TEST(RecordIO, AFileBusyForAnotherReasonIsNotCalledReadOnly) {
+    testsupport::TempFolder folder("corvela-recordio");
+    const fs::path busy = folder.path() / "busy";
+    std::error_code ec;
+    for (const char* sleep : {"/bin/sleep", "/usr/bin/sleep"})
+        if (fs::copy_file(sleep, busy, ec)) break;
+    if (!fs::exists(busy)) GTEST_SKIP() << "no sleep program to run";
+    ASSERT_EQ(chmod(busy.c_str(), 0755), 0);
+    const std::vector<uint8_t> program = testsupport::ReadBytes(busy);
+    char arg0[] = "busy", arg1[] = "60";
+    char* argv[] = {arg0, arg1, nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, busy.c_str(), nullptr, nullptr, argv, environ) != 0)
+        GTEST_SKIP() << "the temporary folder runs no program";
+    const int probe = open(busy.c_str(), O_WRONLY);
+    const int e = errno;
+    if (probe >= 0) close(probe);
+    if (probe < 0 && e == ETXTBSY) {
+        try {
+            rtl::WriteFileAtomic(busy, {1});
+            ADD_FAILURE() << "written";
+        } catch (const EInOutError& err) {
+            EXPECT_EQ(err.what(), rtl::msg::WriteError(busy)) << rtl::Cp936ToUtf8(err.what());
+        }
+        EXPECT_EQ(testsupport::ReadBytes(busy), program);
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (probe >= 0 || e != ETXTBSY) GTEST_SKIP() << "this system lets a running program be written";
 }

@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "BoundedChild.h"
 #include "PlatformText.h"
 #include "RunTime.h"
 #include "TestFolder.h"
@@ -127,4 +128,31 @@ TEST_F(TempFolder, ReadOwnFileTakesOnlyThisUsersRegularFiles) {
         ASSERT_EQ(chown(own.c_str(), 12345, 12345), 0);
         EXPECT_THROW(rtl::ReadOwnFile(own, 1 << 20), EInOutError);
     }
+}
+
+// One of the user's own files that the user may not read says so.
+TEST_F(TempFolder, ReadOwnFileSaysWhenTheFileMayNotBeRead) {
+    const fs::path locked = base_ / "locked.txt";
+    testsupport::WriteBytes(locked, {'a'});
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(base_.c_str(), testsupport::kOrdinaryUser, testsupport::kOrdinaryGroup), 0);
+        ASSERT_EQ(chown(locked.c_str(), testsupport::kOrdinaryUser, testsupport::kOrdinaryGroup),
+                  0);
+    }
+    const testsupport::ChildResult r = testsupport::RunBounded(
+        [&]() -> std::string {
+            if (access(base_.c_str(), X_OK) != 0) return "skip: the folder is out of reach";
+            try {
+                rtl::ReadOwnFile(locked, 1 << 20);
+                return "read";
+            } catch (const EInOutError& e) {
+                const std::string told = "无法打开文件“" + locked.string() + "”：没有读取的权限。";
+                if (rtl::Cp936ToUtf8(e.what()) != told) return rtl::Cp936ToUtf8(e.what());
+            }
+            return "";
+        },
+        {.AsOrdinaryUser = true});
+    if (r.Skipped()) GTEST_SKIP() << r.Failure;
+    EXPECT_TRUE(r.Passed) << r.Failure;
 }

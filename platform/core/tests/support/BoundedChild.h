@@ -47,6 +47,25 @@ struct ChildOptions {
 constexpr uid_t kOrdinaryUser = 65534;
 constexpr gid_t kOrdinaryGroup = 65534;
 
+// Drops root's rights for those of the ordinary user; only system calls, so
+// that it may run between a fork and an exec.
+inline bool BecomeOrdinaryUser() {
+    return setgroups(0, nullptr) == 0 && setgid(kOrdinaryGroup) == 0 && setuid(kOrdinaryUser) == 0;
+}
+
+// What a child writes to the pipe until it closes it, then the child's wait
+// status.
+inline int CollectChild(pid_t pid, int fd, std::string& text) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    return status;
+}
+
 // piece returns "" when it passed, else a description of the failure.
 inline ChildResult RunBounded(const std::function<std::string()>& piece,
                               ChildOptions options = {}) {
@@ -63,9 +82,7 @@ inline ChildResult RunBounded(const std::function<std::string()>& piece,
         setrlimit(RLIMIT_AS, &memory);
 #endif
         std::string failure;
-        if (options.AsOrdinaryUser && geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(kOrdinaryGroup) != 0 ||
-             setuid(kOrdinaryUser) != 0)) {
+        if (options.AsOrdinaryUser && geteuid() == 0 && !BecomeOrdinaryUser()) {
             failure = "cannot become an ordinary user";
         } else {
             try {
@@ -84,13 +101,7 @@ inline ChildResult RunBounded(const std::function<std::string()>& piece,
     }
     close(out[1]);
     std::string text;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
+    const int status = CollectChild(pid, out[0], text);
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
         return {false, sig == SIGALRM ? "did not finish (still waiting or reading)"

@@ -3,6 +3,7 @@
 // move into theirs for a while.
 #pragma once
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -71,6 +72,35 @@ private:
     TempFolder dir_; // made first, removed after the old folder is current again
     InFolder in_;
 };
+
+// A folder's permission bits changed while the object lives, then made
+// 0755 again so that the folder can be emptied and removed: for a folder
+// shut to new files (0555).
+class FolderMode {
+public:
+    FolderMode(const std::filesystem::path& dir, std::filesystem::perms mode) : dir_(dir) {
+        std::filesystem::permissions(dir_, mode);
+    }
+    ~FolderMode() {
+        std::error_code ec;
+        std::filesystem::permissions(dir_, static_cast<std::filesystem::perms>(0755), ec);
+    }
+    FolderMode(const FolderMode&) = delete;
+    FolderMode& operator=(const FolderMode&) = delete;
+
+private:
+    std::filesystem::path dir_;
+};
+
+// The names of everything below a folder, sorted: a save that left a
+// temporary file behind shows here.
+inline std::vector<std::string> Listing(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        names.push_back(e.path().lexically_relative(dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Writes past `bytes` fail (EFBIG) while the object lives, for root too:
 // a way to make a save fail half-way.
