@@ -5,6 +5,8 @@
 #include "PlatformText.h"
 #include "RunTime.h"
 #include "SdlSupport.h"
+#include "TempFolder.h"
+#include "TimidityConfig.h"
 
 #include <QCoreApplication>
 #include <SDL.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace plat {
 
@@ -22,6 +25,8 @@ namespace {
 enum class DeviceState { Closed, On, Off };
 DeviceState deviceState = DeviceState::Closed;
 std::string timidityConfig;
+std::string timidityConfigChosen;
+int timidityInstruments = 0;
 std::vector<WaveList*> waveLists;
 std::vector<MediaPlayer*> players;
 
@@ -54,6 +59,32 @@ std::string FindTimidityConfig() {
     for (const char* path : candidates)
         if (std::filesystem::is_regular_file(path, ec)) return path;
     return {};
+}
+
+// Timidity's copy of the system's configuration, with every name absolute,
+// in the private temporary folder; it is read when the device opens, and
+// removed then. Where none can be made, "" (and timidityInstruments 0).
+std::string WriteTimidityConfig() {
+    timidityInstruments = 0;
+    if (timidityConfig.empty()) return {};
+    try {
+        const TTimidityConfig config =
+            AbsoluteTimidityConfig(std::filesystem::absolute(timidityConfig));
+        std::string name = rtl::PrivateTempFolder() + "timidity-XXXXXX";
+        const int fd = mkstemp(name.data());
+        if (fd < 0) return {};
+        const bool written = ::write(fd, config.Text.data(), config.Text.size()) ==
+                             static_cast<ssize_t>(config.Text.size());
+        ::close(fd);
+        if (!written) {
+            ::unlink(name.c_str());
+            return {};
+        }
+        timidityInstruments = config.Instruments;
+        return name;
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 // libasound writes each failed probe to standard error: without a sound card
@@ -91,15 +122,20 @@ bool AudioDevice::Open() {
     deviceState = DeviceState::Off;
     // FluidSynth reports the end of a song seconds late; use Timidity.
     SDL_SetHint("SDL_MIXER_DISABLE_FLUIDSYNTH", "1");
-    timidityConfig = FindTimidityConfig();
-    if (!timidityConfig.empty()) Mix_SetTimidityCfg(timidityConfig.c_str());
+    timidityConfig = timidityConfigChosen.empty() ? FindTimidityConfig() : timidityConfigChosen;
     QuietAlsa();
     if (!InitSdlSubsystem(SDL_INIT_AUDIO)) {
         SayOnceSoundIsOff();
         return false;
     }
     Mix_Init(MIX_INIT_MID);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Without a configuration of its own Timidity would look for one, and an
+    // empty one gives no instruments rather than a search.
+    const std::string config = WriteTimidityConfig();
+    Mix_SetTimidityCfg(config.empty() ? "/dev/null" : config.c_str());
+    const bool opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    if (!config.empty()) ::unlink(config.c_str());
+    if (!opened) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         SayOnceSoundIsOff();
@@ -122,6 +158,10 @@ bool AudioDevice::IsOn() {
 
 std::string AudioDevice::TimidityConfig() {
     return timidityConfig;
+}
+
+void AudioDevice::UseTimidityConfig(const std::string& path) {
+    timidityConfigChosen = path;
 }
 
 void AudioDevice::Close() {

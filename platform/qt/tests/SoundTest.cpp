@@ -1,15 +1,22 @@
 #include "Sound.h"
 #include "Application.h"
+#include "HostileFiles.h"
+#include "PipeReaders.h"
 #include "RunTime.h"
 #include "TestFolder.h"
 #include "TestSupport.h"
 
 #include <QThread>
+#include <SDL_mixer.h>
+#include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace plat;
 using plat::test::WaitFor;
@@ -60,6 +67,39 @@ std::string TinyMidi() {
 void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
+
+// The relative patch names of a Timidity configuration's program lines
+// ("0 Tone_000/000_Acoustic_Grand_Piano.pat amp=120"), as freepats writes
+// them.
+std::vector<std::string> RelativePatchNames(const std::string& config) {
+    std::vector<std::string> names;
+    std::ifstream in(config);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string program, name;
+        if (words >> program >> name && std::isdigit(static_cast<unsigned char>(program[0])) &&
+            name[0] != '/')
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Whether the mixer put out anything but near silence while it lived.
+class Loudness {
+public:
+    Loudness() { Mix_SetPostMix(&Loudness::Listen, this); }
+    ~Loudness() { Mix_SetPostMix(nullptr, nullptr); }
+    bool Heard() const { return heard_; }
+
+private:
+    static void Listen(void* self, Uint8* stream, int length) {
+        const auto* samples = reinterpret_cast<const Sint16*>(stream);
+        for (int i = 0; i < length / 2; ++i)
+            if (samples[i] > 100 || samples[i] < -100) static_cast<Loudness*>(self)->heard_ = true;
+    }
+    std::atomic<bool> heard_{false};
+};
 
 } // namespace
 
@@ -128,6 +168,54 @@ TEST(Sound, MidiEndNoticeArrivesOnTheUiThread) {
     EXPECT_EQ(player.Mode(), MediaMode::NotReady);
     plat::test::Pump(800);
     EXPECT_EQ(notices, 2);
+}
+
+// The instruments come from the system's instrument set only: a pipe left in
+// the working folder under an instrument's name (or that name with ".pat",
+// which the synthesiser tries too) does not stall the music, and a folder
+// there does not silence it.
+TEST(Sound, MusicTakesNoInstrumentFromTheWorkingFolder) {
+    ASSERT_TRUE(AudioDevice::Open());
+    const std::string config = AudioDevice::TimidityConfig();
+    if (config.empty()) GTEST_SKIP() << "no Timidity configuration on this system";
+    const std::vector<std::string> names = RelativePatchNames(config);
+    if (names.empty()) GTEST_SKIP() << config << " names no instrument relative to a folder";
+    for (testsupport::THostile kind :
+         {testsupport::THostile::Pipe, testsupport::THostile::Folder}) {
+        SCOPED_TRACE(testsupport::KindName(kind));
+        testsupport::WorkFolder dir("pqt-sound");
+        std::vector<std::filesystem::path> planted;
+        for (const std::string& name : names) {
+            for (const std::string& variant : {name, name + ".pat"}) {
+                const std::filesystem::path file = dir.path() / variant;
+                std::filesystem::create_directories(file.parent_path());
+                testsupport::Plant(file, kind);
+                planted.push_back(file);
+            }
+        }
+        WriteFile("Music.mid", TinyMidi());
+        MediaPlayer player;
+        player.FileName = "Music.mid";
+        int notices = 0;
+        player.OnNotify = [&] { ++notices; };
+        player.Notify = true;
+        std::vector<std::string> opened;
+        bool heard = false;
+        {
+            testsupport::PipeReaders readers(kind == testsupport::THostile::Pipe
+                                                 ? planted
+                                                 : std::vector<std::filesystem::path>{});
+            Loudness loudness;
+            player.Open(); // the synthesiser loads the song's instruments here
+            player.Play();
+            EXPECT_TRUE(WaitFor([&] { return notices == 1; }, 5000));
+            heard = loudness.Heard();
+            opened = readers.Opened();
+        }
+        player.Close();
+        EXPECT_TRUE(opened.empty()) << "opened " << opened.front();
+        EXPECT_TRUE(heard) << "the piano was not heard";
+    }
 }
 
 TEST(Sound, UnplayableMusicIsAnError) {
