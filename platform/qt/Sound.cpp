@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "FilePath.h"
 #include "PlatformText.h"
+#include "RecordIO.h"
 #include "RunTime.h"
 #include "SdlSupport.h"
 #include "TempFolder.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <unistd.h>
@@ -249,14 +251,43 @@ MediaPlayer::~MediaPlayer() {
     Unregister(players, this);
 }
 
+namespace {
+
+// Far beyond any song: a long orchestral MIDI file is some hundred
+// kilobytes, and the synthesiser holds each of its events in memory at
+// several times its size in the file.
+constexpr size_t kMaxMidiBytes = size_t{16} << 20;
+
+std::string CannotPlay(const std::string& name, std::string_view reason) {
+    return rtl::msg::Gb("无法播放") + rtl::msg::Quoted(name) + rtl::msg::Gb("：") +
+           rtl::msg::Gb(reason) + rtl::msg::Gb("。");
+}
+
+} // namespace
+
 void MediaPlayer::Open() {
     Close();
     if (!AudioDevice::Open()) return;
-    const std::string path = rtl::MapFileName(FileName).string();
-    music_ = Mix_LoadMUS(path.c_str());
-    if (!music_)
-        throw ECorvelaError(rtl::msg::Gb("无法播放") + rtl::msg::Quoted(FileName) +
-                            rtl::msg::Gb("：") + Mix_GetError() + rtl::msg::Gb("。"));
+    const std::filesystem::path path = rtl::MapFileName(FileName);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = rtl::ReadWholeFile(path, kMaxMidiBytes);
+    } catch (const EInOutError& e) {
+        throw EMusicFileError(e.what());
+    }
+    // Only MIDI: the mixer would play other kinds of sound file as well.
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "MThd", 4) != 0)
+        throw EMusicFileError(CannotPlay(FileName, "这不是 MIDI 文件"));
+    if (timidityInstruments == 0 || !Mix_HasMusicDecoder("MIDI"))
+        throw ECorvelaError(CannotPlay(FileName, "MIDI 乐器的音色无法载入"));
+    // The music reads from these bytes while it lives.
+    bytes_ = std::move(bytes);
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+    music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    if (!music_) {
+        bytes_.clear();
+        throw EMusicFileError(rtl::msg::DamagedFile(path, rtl::msg::Gb("MIDI 数据有误")));
+    }
 }
 
 void MediaPlayer::Play() {
@@ -295,6 +326,7 @@ void MediaPlayer::ReleaseAudio() {
     }
     if (music_) Mix_FreeMusic(music_);
     music_ = nullptr;
+    bytes_.clear();
     playing_ = paused_ = false;
 }
 

@@ -6,7 +6,10 @@
 // standard error says that sound is off.
 #pragma once
 
+#include "RunTime.h"
+
 #include <QObject>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -64,6 +67,13 @@ private:
 
 enum class MediaMode { NotReady, Stopped, Playing };
 
+// Music that cannot be played for its file: it cannot be read, is no MIDI
+// file, or is damaged.
+class EMusicFileError : public ECorvelaError {
+public:
+    using ECorvelaError::ECorvelaError;
+};
+
 // Plays one MIDI file. Play does not wait; the end of the music is reported
 // on the user-interface thread through OnNotify while Notify is on.
 class MediaPlayer : public QObject {
@@ -77,8 +87,8 @@ public:
     bool Notify = false;
     std::function<void()> OnNotify; // runs under the error guard
 
-    // Opens FileName (closing what was open); raises ECorvelaError when the
-    // file cannot be played.
+    // Opens FileName (closing what was open); raises EMusicFileError when
+    // the file cannot be played, ECorvelaError when the instruments cannot.
     void Open();
     // From the start, or on from where Stop left it; the end rewinds.
     void Play();
@@ -95,6 +105,7 @@ private:
     void ReleaseAudio();
 
     _Mix_Music* music_ = nullptr;
+    std::vector<uint8_t> bytes_;
     bool playing_ = false;
     bool paused_ = false;
 };

@@ -5,6 +5,7 @@
 #include "RunTime.h"
 #include "TestFolder.h"
 #include "TestSupport.h"
+#include "TextCodec.h"
 
 #include <QThread>
 #include <SDL_mixer.h>
@@ -83,6 +84,19 @@ std::vector<std::string> RelativePatchNames(const std::string& config) {
             names.push_back(name);
     }
     return names;
+}
+
+// What Open raised, in UTF-8, after "file: " when it blamed the file, else
+// after "other: "; "" when it raised nothing.
+std::string OpenError(MediaPlayer& player) {
+    try {
+        player.Open();
+    } catch (const EMusicFileError& e) {
+        return "file: " + rtl::Cp936ToUtf8(e.what());
+    } catch (const ECorvelaError& e) {
+        return "other: " + rtl::Cp936ToUtf8(e.what());
+    }
+    return "";
 }
 
 // Whether the mixer put out anything but near silence while it lived.
@@ -218,14 +232,56 @@ TEST(Sound, MusicTakesNoInstrumentFromTheWorkingFolder) {
     }
 }
 
-TEST(Sound, UnplayableMusicIsAnError) {
-    testsupport::TempFolder dir("pqt-sound");
-    MediaPlayer player;
-    player.FileName = (dir.path() / "none.mid").string();
-    EXPECT_THROW(player.Open(), ECorvelaError);
-    EXPECT_EQ(player.Mode(), MediaMode::NotReady);
-    player.Play(); // nothing open: nothing happens
-    EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+// Why, in Chinese and never in the sound library's words, and whether the
+// file is at fault.
+TEST(Sound, UnplayableMusicIsAnErrorThatSaysWhy) {
+    testsupport::WorkFolder dir("pqt-sound");
+    struct Case {
+        const char* what;
+        std::string bytes; // none: no file
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no file", "", "找不到文件“Music.mid”。"},
+        {"a wave file", TinyWave(), "无法播放“Music.mid”：这不是 MIDI 文件。"},
+        {"a MIDI header and no track", TinyMidi().substr(0, 14),
+         "文件“Music.mid”已损坏：MIDI 数据有误。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("Music.mid");
+        if (!c.bytes.empty()) WriteFile("Music.mid", c.bytes);
+        MediaPlayer player;
+        player.FileName = "Music.mid";
+        EXPECT_EQ(OpenError(player), std::string("file: ") + c.message);
+        EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+        player.Play(); // nothing open: nothing happens
+        EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+    }
+}
+
+// Without instruments no song can be heard: that is said, and it is not the
+// file's fault.
+TEST(Sound, MusicWithoutInstrumentsIsAnErrorOfTheInstruments) {
+    testsupport::WorkFolder dir("pqt-sound");
+    WriteFile("Music.mid", TinyMidi());
+    WriteFile("gone.cfg", "dir /nonexistent\nbank 0\n0 Tone_000/000_Acoustic_Grand_Piano.pat\n");
+    struct Restore {
+        ~Restore() {
+            AudioDevice::Close();
+            AudioDevice::UseTimidityConfig("");
+        }
+    } restore;
+    for (const std::filesystem::path& config : {dir.path() / "gone.cfg", dir.path() / "none.cfg"}) {
+        SCOPED_TRACE(config.filename());
+        AudioDevice::Close();
+        AudioDevice::UseTimidityConfig(config);
+        ASSERT_TRUE(AudioDevice::Open());
+        MediaPlayer player;
+        player.FileName = "Music.mid";
+        EXPECT_EQ(OpenError(player), "other: 无法播放“Music.mid”：MIDI 乐器的音色无法载入。");
+        EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+    }
 }
 
 TEST(SoundDeathTest, WithoutAnAudioDeviceEverythingIsSilentlyOff) {
