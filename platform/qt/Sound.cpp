@@ -3,8 +3,11 @@
 #include "Application.h"
 #include "FilePath.h"
 #include "PlatformText.h"
+#include "RecordIO.h"
 #include "RunTime.h"
 #include "SdlSupport.h"
+#include "TempFolder.h"
+#include "TimidityConfig.h"
 
 #include <QCoreApplication>
 #include <SDL.h>
@@ -12,8 +15,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace plat {
 
@@ -22,6 +27,8 @@ namespace {
 enum class DeviceState { Closed, On, Off };
 DeviceState deviceState = DeviceState::Closed;
 std::string timidityConfig;
+std::string timidityConfigChosen;
+int timidityInstruments = 0;
 std::vector<WaveList*> waveLists;
 std::vector<MediaPlayer*> players;
 
@@ -54,6 +61,32 @@ std::string FindTimidityConfig() {
     for (const char* path : candidates)
         if (std::filesystem::is_regular_file(path, ec)) return path;
     return {};
+}
+
+// Timidity's copy of the system's configuration, with every name absolute,
+// in the private temporary folder; it is read when the device opens, and
+// removed then. Where none can be made, "" (and timidityInstruments 0).
+std::string WriteTimidityConfig() {
+    timidityInstruments = 0;
+    if (timidityConfig.empty()) return {};
+    try {
+        const TTimidityConfig config =
+            AbsoluteTimidityConfig(std::filesystem::absolute(timidityConfig));
+        std::string name = rtl::PrivateTempFolder() + "timidity-XXXXXX";
+        const int fd = mkstemp(name.data());
+        if (fd < 0) return {};
+        const bool written = ::write(fd, config.Text.data(), config.Text.size()) ==
+                             static_cast<ssize_t>(config.Text.size());
+        ::close(fd);
+        if (!written) {
+            ::unlink(name.c_str());
+            return {};
+        }
+        timidityInstruments = config.Instruments;
+        return name;
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 // libasound writes each failed probe to standard error: without a sound card
@@ -91,15 +124,20 @@ bool AudioDevice::Open() {
     deviceState = DeviceState::Off;
     // FluidSynth reports the end of a song seconds late; use Timidity.
     SDL_SetHint("SDL_MIXER_DISABLE_FLUIDSYNTH", "1");
-    timidityConfig = FindTimidityConfig();
-    if (!timidityConfig.empty()) Mix_SetTimidityCfg(timidityConfig.c_str());
+    timidityConfig = timidityConfigChosen.empty() ? FindTimidityConfig() : timidityConfigChosen;
     QuietAlsa();
     if (!InitSdlSubsystem(SDL_INIT_AUDIO)) {
         SayOnceSoundIsOff();
         return false;
     }
     Mix_Init(MIX_INIT_MID);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Without a configuration of its own Timidity would look for one, and an
+    // empty one gives no instruments rather than a search.
+    const std::string config = WriteTimidityConfig();
+    Mix_SetTimidityCfg(config.empty() ? "/dev/null" : config.c_str());
+    const bool opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    if (!config.empty()) ::unlink(config.c_str());
+    if (!opened) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         SayOnceSoundIsOff();
@@ -122,6 +160,10 @@ bool AudioDevice::IsOn() {
 
 std::string AudioDevice::TimidityConfig() {
     return timidityConfig;
+}
+
+void AudioDevice::UseTimidityConfig(const std::string& path) {
+    timidityConfigChosen = path;
 }
 
 void AudioDevice::Close() {
@@ -209,14 +251,43 @@ MediaPlayer::~MediaPlayer() {
     Unregister(players, this);
 }
 
+namespace {
+
+// Far beyond any song: a long orchestral MIDI file is some hundred
+// kilobytes, and the synthesiser holds each of its events in memory at
+// several times its size in the file.
+constexpr size_t kMaxMidiBytes = size_t{16} << 20;
+
+std::string CannotPlay(const std::string& name, std::string_view reason) {
+    return rtl::msg::Gb("无法播放") + rtl::msg::Quoted(name) + rtl::msg::Gb("：") +
+           rtl::msg::Gb(reason) + rtl::msg::Gb("。");
+}
+
+} // namespace
+
 void MediaPlayer::Open() {
     Close();
     if (!AudioDevice::Open()) return;
-    const std::string path = rtl::MapFileName(FileName).string();
-    music_ = Mix_LoadMUS(path.c_str());
-    if (!music_)
-        throw ECorvelaError(rtl::msg::Gb("无法播放") + rtl::msg::Quoted(FileName) +
-                            rtl::msg::Gb("：") + Mix_GetError() + rtl::msg::Gb("。"));
+    const std::filesystem::path path = rtl::MapFileName(FileName);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = rtl::ReadWholeFile(path, kMaxMidiBytes);
+    } catch (const EInOutError& e) {
+        throw EMusicFileError(e.what());
+    }
+    // Only MIDI: the mixer would play other kinds of sound file as well.
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "MThd", 4) != 0)
+        throw EMusicFileError(CannotPlay(FileName, "这不是 MIDI 文件"));
+    if (timidityInstruments == 0 || !Mix_HasMusicDecoder("MIDI"))
+        throw ECorvelaError(CannotPlay(FileName, "MIDI 乐器的音色无法载入"));
+    // The music reads from these bytes while it lives.
+    bytes_ = std::move(bytes);
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+    music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    if (!music_) {
+        bytes_.clear();
+        throw EMusicFileError(rtl::msg::DamagedFile(path, rtl::msg::Gb("MIDI 数据有误")));
+    }
 }
 
 void MediaPlayer::Play() {
@@ -255,6 +326,7 @@ void MediaPlayer::ReleaseAudio() {
     }
     if (music_) Mix_FreeMusic(music_);
     music_ = nullptr;
+    bytes_.clear();
     playing_ = paused_ = false;
 }
 

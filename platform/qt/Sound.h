@@ -1,11 +1,15 @@
 // Sound on SDL2_mixer: the audio device, a wave list of named short sounds
 // and a MIDI media player. MIDI goes through the mixer's Timidity backend
-// with the freepats instruments (its end-of-music notice comes on time).
+// with the freepats instruments (its end-of-music notice comes on time),
+// each named by an absolute path (TimidityConfig.h).
 // Without an audio device every call here is without effect; one line on
 // standard error says that sound is off.
 #pragma once
 
+#include "RunTime.h"
+
 #include <QObject>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,8 +28,11 @@ public:
     static bool IsOn();
     // Frees every sound and closes the device (the form's destroy handler).
     static void Close();
-    // The Timidity configuration in use, empty when none was found.
+    // The system's Timidity configuration in use, empty when none was found.
     static std::string TimidityConfig();
+    // The configuration to take in place of the system's from the next Open
+    // on (tests); "" goes back to the system's.
+    static void UseTimidityConfig(const std::string& path);
 };
 
 // Named sounds from the bytes of WAV files, found without regard to case.
@@ -60,6 +67,13 @@ private:
 
 enum class MediaMode { NotReady, Stopped, Playing };
 
+// Music that cannot be played for its file: it cannot be read, is no MIDI
+// file, or is damaged.
+class EMusicFileError : public ECorvelaError {
+public:
+    using ECorvelaError::ECorvelaError;
+};
+
 // Plays one MIDI file. Play does not wait; the end of the music is reported
 // on the user-interface thread through OnNotify while Notify is on.
 class MediaPlayer : public QObject {
@@ -73,8 +87,8 @@ public:
     bool Notify = false;
     std::function<void()> OnNotify; // runs under the error guard
 
-    // Opens FileName (closing what was open); raises ECorvelaError when the
-    // file cannot be played.
+    // Opens FileName (closing what was open); raises EMusicFileError when
+    // the file cannot be played, ECorvelaError when the instruments cannot.
     void Open();
     // From the start, or on from where Stop left it; the end rewinds.
     void Play();
@@ -91,6 +105,7 @@ private:
     void ReleaseAudio();
 
     _Mix_Music* music_ = nullptr;
+    std::vector<uint8_t> bytes_;
     bool playing_ = false;
     bool paused_ = false;
 };

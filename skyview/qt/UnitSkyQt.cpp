@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Cursors.h"
 #include "EmbeddedResources.h"
+#include "FilePath.h"
 #include "RunTime.h"
 #include "SkyDialogs.h"
 #include "TextCodec.h"
@@ -16,7 +17,6 @@
 
 #include <QRect>
 #include <QString>
-#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -141,10 +141,15 @@ void TFormSkyQt::AppDeactivate() {
 
 void TFormSkyQt::UpdateMusic() {
     if (!MediaPlayer1) return;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(kMusicFile, ec)) return;
+    // Without the file there is no music, and nothing to say; anything else
+    // under its name is tried, and refused with a reason.
+    if (!rtl::FileExists(kMusicFile)) return;
     if (BackgroundMusic) {
-        MediaPlayer1->Open();
+        try {
+            MediaPlayer1->Open();
+        } catch (const plat::EMusicFileError& e) {
+            throw ECorvelaError(IncompleteInstall(e.what())); // the file comes with the program
+        }
         MediaPlayer1->Play();
     } else {
         MediaPlayer1->Stop();

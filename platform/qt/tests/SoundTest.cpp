@@ -1,15 +1,23 @@
 #include "Sound.h"
 #include "Application.h"
+#include "HostileFiles.h"
+#include "PipeReaders.h"
 #include "RunTime.h"
 #include "TestFolder.h"
 #include "TestSupport.h"
+#include "TextCodec.h"
 
 #include <QThread>
+#include <SDL_mixer.h>
+#include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace plat;
 using plat::test::WaitFor;
@@ -60,6 +68,52 @@ std::string TinyMidi() {
 void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
+
+// The relative patch names of a Timidity configuration's program lines
+// ("0 Tone_000/000_Acoustic_Grand_Piano.pat amp=120"), as freepats writes
+// them.
+std::vector<std::string> RelativePatchNames(const std::string& config) {
+    std::vector<std::string> names;
+    std::ifstream in(config);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string program, name;
+        if (words >> program >> name && std::isdigit(static_cast<unsigned char>(program[0])) &&
+            name[0] != '/')
+            names.push_back(name);
+    }
+    return names;
+}
+
+// What Open raised, in UTF-8, after "file: " when it blamed the file, else
+// after "other: "; "" when it raised nothing.
+std::string OpenError(MediaPlayer& player) {
+    try {
+        player.Open();
+    } catch (const EMusicFileError& e) {
+        return "file: " + rtl::Cp936ToUtf8(e.what());
+    } catch (const ECorvelaError& e) {
+        return "other: " + rtl::Cp936ToUtf8(e.what());
+    }
+    return "";
+}
+
+// Whether the mixer put out anything but near silence while it lived.
+class Loudness {
+public:
+    Loudness() { Mix_SetPostMix(&Loudness::Listen, this); }
+    ~Loudness() { Mix_SetPostMix(nullptr, nullptr); }
+    bool Heard() const { return heard_; }
+
+private:
+    static void Listen(void* self, Uint8* stream, int length) {
+        const auto* samples = reinterpret_cast<const Sint16*>(stream);
+        for (int i = 0; i < length / 2; ++i)
+            if (samples[i] > 100 || samples[i] < -100) static_cast<Loudness*>(self)->heard_ = true;
+    }
+    std::atomic<bool> heard_{false};
+};
 
 } // namespace
 
@@ -130,14 +184,104 @@ TEST(Sound, MidiEndNoticeArrivesOnTheUiThread) {
     EXPECT_EQ(notices, 2);
 }
 
-TEST(Sound, UnplayableMusicIsAnError) {
-    testsupport::TempFolder dir("pqt-sound");
-    MediaPlayer player;
-    player.FileName = (dir.path() / "none.mid").string();
-    EXPECT_THROW(player.Open(), ECorvelaError);
-    EXPECT_EQ(player.Mode(), MediaMode::NotReady);
-    player.Play(); // nothing open: nothing happens
-    EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+// The instruments come from the system's instrument set only: a pipe left in
+// the working folder under an instrument's name (or that name with ".pat",
+// which the synthesiser tries too) does not stall the music, and a folder
+// there does not silence it.
+TEST(Sound, MusicTakesNoInstrumentFromTheWorkingFolder) {
+    ASSERT_TRUE(AudioDevice::Open());
+    const std::string config = AudioDevice::TimidityConfig();
+    if (config.empty()) GTEST_SKIP() << "no Timidity configuration on this system";
+    const std::vector<std::string> names = RelativePatchNames(config);
+    if (names.empty()) GTEST_SKIP() << config << " names no instrument relative to a folder";
+    for (testsupport::THostile kind :
+         {testsupport::THostile::Pipe, testsupport::THostile::Folder}) {
+        SCOPED_TRACE(testsupport::KindName(kind));
+        testsupport::WorkFolder dir("pqt-sound");
+        std::vector<std::filesystem::path> planted;
+        for (const std::string& name : names) {
+            for (const std::string& variant : {name, name + ".pat"}) {
+                const std::filesystem::path file = dir.path() / variant;
+                std::filesystem::create_directories(file.parent_path());
+                testsupport::Plant(file, kind);
+                planted.push_back(file);
+            }
+        }
+        WriteFile("Music.mid", TinyMidi());
+        MediaPlayer player;
+        player.FileName = "Music.mid";
+        int notices = 0;
+        player.OnNotify = [&] { ++notices; };
+        player.Notify = true;
+        std::vector<std::string> opened;
+        bool heard = false;
+        {
+            testsupport::PipeReaders readers(kind == testsupport::THostile::Pipe
+                                                 ? planted
+                                                 : std::vector<std::filesystem::path>{});
+            Loudness loudness;
+            player.Open(); // the synthesiser loads the song's instruments here
+            player.Play();
+            EXPECT_TRUE(WaitFor([&] { return notices == 1; }, 5000));
+            heard = loudness.Heard();
+            opened = readers.Opened();
+        }
+        player.Close();
+        EXPECT_TRUE(opened.empty()) << "opened " << opened.front();
+        EXPECT_TRUE(heard) << "the piano was not heard";
+    }
+}
+
+// Why, in Chinese and never in the sound library's words, and whether the
+// file is at fault.
+TEST(Sound, UnplayableMusicIsAnErrorThatSaysWhy) {
+    testsupport::WorkFolder dir("pqt-sound");
+    struct Case {
+        const char* what;
+        std::string bytes; // none: no file
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no file", "", "找不到文件“Music.mid”。"},
+        {"a wave file", TinyWave(), "无法播放“Music.mid”：这不是 MIDI 文件。"},
+        {"a MIDI header and no track", TinyMidi().substr(0, 14),
+         "文件“Music.mid”已损坏：MIDI 数据有误。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("Music.mid");
+        if (!c.bytes.empty()) WriteFile("Music.mid", c.bytes);
+        MediaPlayer player;
+        player.FileName = "Music.mid";
+        EXPECT_EQ(OpenError(player), std::string("file: ") + c.message);
+        EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+        player.Play(); // nothing open: nothing happens
+        EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+    }
+}
+
+// Without instruments no song can be heard: that is said, and it is not the
+// file's fault.
+TEST(Sound, MusicWithoutInstrumentsIsAnErrorOfTheInstruments) {
+    testsupport::WorkFolder dir("pqt-sound");
+    WriteFile("Music.mid", TinyMidi());
+    WriteFile("gone.cfg", "dir /nonexistent\nbank 0\n0 Tone_000/000_Acoustic_Grand_Piano.pat\n");
+    struct Restore {
+        ~Restore() {
+            AudioDevice::Close();
+            AudioDevice::UseTimidityConfig("");
+        }
+    } restore;
+    for (const std::filesystem::path& config : {dir.path() / "gone.cfg", dir.path() / "none.cfg"}) {
+        SCOPED_TRACE(config.filename());
+        AudioDevice::Close();
+        AudioDevice::UseTimidityConfig(config);
+        ASSERT_TRUE(AudioDevice::Open());
+        MediaPlayer player;
+        player.FileName = "Music.mid";
+        EXPECT_EQ(OpenError(player), "other: 无法播放“Music.mid”：MIDI 乐器的音色无法载入。");
+        EXPECT_EQ(player.Mode(), MediaMode::NotReady);
+    }
 }
 
 TEST(SoundDeathTest, WithoutAnAudioDeviceEverythingIsSilentlyOff) {

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "Cursors.h"
+#include "PipeReaders.h"
 #include "RunTime.h"
 #include "SkyDialogForms.h"
 #include "TextCodec.h"
@@ -21,6 +22,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <regex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -270,6 +273,68 @@ TEST_F(SkyTickTest, FirstTickStartsTheMusicOnlyWhenItsFileIsThere) {
     Form().DoCommand(cmdApplyMusic);
     EXPECT_EQ(Form().MediaPlayer1->Mode(), plat::MediaMode::NotReady);
     EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// Music.mid comes with the program: a file in its place that cannot be
+// played is told in one box, in Chinese, as a fault of the installation.
+TEST_F(SkyTickTest, MusicThatCannotBePlayedIsOneBoxSayingTheInstallIsIncomplete) {
+    const fs::path bundled = fs::path(std::getenv("CORVELA_RUN_DIR")) / "Music.mid";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* start; // UTF-8
+    };
+    const Case cases[] = {
+        {"a pipe", [] { ASSERT_EQ(mkfifo("Music.mid", 0600), 0); },
+         "无法打开文件“Music.mid”：这不是普通文件。"},
+        {"a folder", [] { fs::create_directory("Music.mid"); },
+         "无法打开文件“Music.mid”：这是文件夹，不是文件。"},
+        // The song's start, then nothing to 16 MiB and a byte (no disk taken).
+        {"too large",
+         [&] {
+             fs::copy(bundled, "Music.mid");
+             fs::resize_file("Music.mid", (uintmax_t{16} << 20) + 1);
+         },
+         "文件“Music.mid”过大："},
+        {"a wave file",
+         [] {
+             testsupport::WriteBytes("Music.mid",
+                                     {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
+         },
+         "无法播放“Music.mid”：这不是 MIDI 文件。"},
+        {"a MIDI header and no track",
+         [&] {
+             std::vector<uint8_t> bytes = testsupport::ReadBytes(bundled);
+             bytes.resize(14);
+             testsupport::WriteBytes("Music.mid", bytes);
+         },
+         "文件“Music.mid”已损坏："},
+    };
+    BackgroundMusic = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all("Music.mid", ec);
+        c.plant();
+        Errors.clear();
+        std::vector<std::string> opened;
+        {
+            testsupport::PipeReaders readers({fs::absolute("Music.mid")});
+            Form().FirstTick = true;
+            plat::Guard([&] { Form().DXTimer1Timer(); });
+            opened = readers.Opened();
+        }
+        EXPECT_TRUE(opened.empty()) << "the pipe was opened for reading";
+        EXPECT_EQ(Form().MediaPlayer1->Mode(), plat::MediaMode::NotReady);
+        EXPECT_EQ(Errors.size(), 1u);
+        if (Errors.empty()) continue;
+        const std::string message = rtl::Cp936ToUtf8(Errors[0]);
+        EXPECT_TRUE(message.starts_with(c.start)) << message;
+        EXPECT_TRUE(message.ends_with("。程序的文件不完整，请重新安装本程序。")) << message;
+        // No words of the sound library's own.
+        const std::string letters = std::regex_replace(message, std::regex("Music\\.mid|MIDI"), "");
+        EXPECT_FALSE(std::regex_search(letters, std::regex("[A-Za-z]{2}"))) << message;
+    }
 }
 
 namespace {
