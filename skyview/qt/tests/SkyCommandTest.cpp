@@ -55,6 +55,15 @@ public:
     bool ConfigTurnsMusicOn = false;
 };
 
+// A programme of these steps in the programme folder.
+void WriteProgramme(const char* name, const char* title, const std::vector<TLectureStep>& steps) {
+    fs::create_directory("天文节目");
+    std::vector<uint8_t> bytes = lecture::WriteProgram('F', title, {}, steps);
+    std::ofstream(fs::path("天文节目") / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
 } // namespace
 
 using SkyCommandTest = SkyFormTest;
@@ -466,13 +475,7 @@ TEST_F(SkyCommandTest, StarToolResultsSwitchTheMode) {
     step.City = 5; // Beijing, zone 8
     ASSERT_EQ(Cities[5].TimeZone, 8);
     Sky().TimeZone = -3;
-    fs::create_directory("天文节目");
-    {
-        std::vector<uint8_t> bytes = lecture::WriteProgram('F', "Winter", {}, {step, step});
-        std::ofstream("天文节目/winter.shw", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
+    WriteProgramme("winter.shw", "Winter", {step, step});
     Form().TextLanguage = 1;
     Sky().Language = 1;
     dialogs.Choice = {1, "winter.shw", 0};
@@ -542,13 +545,7 @@ TEST_F(SkyCommandTest, AProgrammeLeftOnTheMoveKeepsTheSkyItShowed) {
     typed.City = 0;
     typed.Longitude = 60 * kPi / 180;
     typed.Transitions = 0;
-    fs::create_directory("天文节目");
-    {
-        std::vector<uint8_t> bytes = lecture::WriteProgram('F', "West", {}, {beijing, typed});
-        std::ofstream("天文节目/west.shw", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
+    WriteProgramme("west.shw", "West", {beijing, typed});
     m.City = 0;
     m.TimeZone = -5; // the user's own
     dialogs.Choice = {1, "west.shw", 0};
