@@ -507,11 +507,18 @@ protected:
         plat::Application::Instance().SetMessageBoxHook(std::move(messages_));
     }
 
-    // Runs in the process of a screen: ends it with 0 when all is well.
+    // Runs in the process of a screen: ends it with 0 when all is well. That
+    // process ends without the fixture's tear-down: it removes its folder.
     void StartFullScreen(QRect expectedView, int width, int height) {
-        auto fail = [](const std::string& why) {
+        auto end = [this](int code) {
+            in_.reset();
+            std::error_code ec;
+            fs::remove_all(dir_, ec);
+            std::exit(code);
+        };
+        auto fail = [&](const std::string& why) {
             std::fprintf(stderr, "%s\n", why.c_str());
-            std::exit(1);
+            end(1);
         };
         {
             std::fstream f("Config.dat", std::ios::in | std::ios::out | std::ios::binary);
@@ -524,7 +531,7 @@ protected:
         if (expectedView.isEmpty()) {
             if (Messages != std::vector<std::string>{GetResStr(18)} || !app.Terminated())
                 fail("no message 18 and end on a narrow desktop");
-            std::exit(0);
+            end(0);
         }
         plat::SkyWindow& w = *Form().DXDraw;
         w.show();
@@ -565,7 +572,7 @@ protected:
         QTest::mouseMove(&w, centre);
         QTest::mouseClick(&w, Qt::LeftButton, {}, centre);
         if (!app.Terminated()) fail("Exit clicked where drawn did not end the program");
-        std::exit(0);
+        end(0);
     }
 
     std::vector<std::string> Messages;
