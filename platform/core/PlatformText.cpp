@@ -74,6 +74,10 @@ std::string WriteError(const std::filesystem::path& file) {
     return AboutFile("写入文件", file, "时出错。");
 }
 
+std::string WriteErrorMayBeDamaged(const std::filesystem::path& file) {
+    return AboutFile("写入文件", file, "时出错，文件可能已损坏。");
+}
+
 std::string InvalidInteger(std::string_view text) {
     return Quoted(text) + Gb("不是有效的整数值。");
 }

@@ -38,6 +38,8 @@ std::string FileTooLarge(const std::filesystem::path& file, uint64_t limit); // 
 std::string CannotCreateFile(const std::filesystem::path& file); // 无法创建文件“…”。
 std::string ReadError(const std::filesystem::path& file);  // 读取文件“…”时出错。
 std::string WriteError(const std::filesystem::path& file); // 写入文件“…”时出错。
+// A write that failed after the file's old bytes had begun to change.
+std::string WriteErrorMayBeDamaged(const std::filesystem::path& file); // …时出错，文件可能已损坏。
 
 std::string InvalidInteger(std::string_view cp936Text); // “…”不是有效的整数值。
 std::string InvalidFloat(std::string_view cp936Text);   // “…”不是有效的浮点数值。

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
@@ -178,10 +179,11 @@ void CheckWritable(const std::filesystem::path& file, const std::filesystem::pat
                       name);
 }
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+// n bytes at offset; false on the first failure.
+bool WriteAll(int fd, const uint8_t* data, size_t n, off_t offset) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < n) {
+        ssize_t w = ::pwrite(fd, data + done, n - done, offset + static_cast<off_t>(done));
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) return false;
         done += static_cast<size_t>(w);
@@ -189,11 +191,36 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+    return WriteAll(fd, bytes.data(), bytes.size(), 0);
+}
+
+// Room on the disk for all of the new bytes, taken before any old byte is
+// overwritten: a full disk, a quota or a file-size limit then fails here.
+// Where the file system keeps no room in advance, the part past the old end
+// is written first, which takes the room the file grows by without touching
+// an old byte. Either may have lengthened the file on failure; the caller
+// cuts it back.
+bool ReserveRoom(int fd, const std::vector<uint8_t>& bytes, off_t oldSize) {
+    const off_t newSize = static_cast<off_t>(bytes.size());
+    if (newSize == 0) return true;
+    int r;
+    do {
+        r = ::fallocate(fd, 0, 0, newSize);
+    } while (r != 0 && errno == EINTR);
+    if (r == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+    return newSize <= oldSize || WriteAll(fd, bytes.data() + oldSize,
+                                          bytes.size() - static_cast<size_t>(oldSize), oldSize);
+}
+
 // Where the folder lets no temporary file be made, or none be renamed over
 // the file (a shared sticky folder and another user's file), but the file
-// itself may be written: it is emptied and written whole through one open
-// that follows no link. It keeps its owner and permission bits; a failure
-// half-way leaves it damaged and is reported.
+// itself may be written: it is written through one open that follows no
+// link, keeping its owner and permission bits. The room comes first, then
+// the new bytes over the old from the start, then the cut to the new length.
+// A failure before the first old byte changed leaves the old file whole and
+// is a failed save; one after it says the file may now be damaged.
 void WriteInPlace(const std::filesystem::path& file, const std::filesystem::path& name,
                   const std::vector<uint8_t>& bytes) {
     int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
@@ -205,16 +232,37 @@ void WriteInPlace(const std::filesystem::path& file, const std::filesystem::path
     // Checked on the handle: what was a file at the first look may have been
     // swapped for a pipe or a device since.
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0 &&
-              WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EInOutError(msg::WriteError(name), name);
+    }
+    const off_t oldSize = st.st_size;
+    if (!ReserveRoom(fd, bytes, oldSize)) {
+        // Only zeros or new bytes past the old end were added: without them
+        // the file is the old one again.
+        const bool whole = ::ftruncate(fd, oldSize) == 0;
+        ::close(fd);
+        throw EInOutError(whole ? msg::WriteError(name) : msg::WriteErrorMayBeDamaged(name), name);
+    }
+    const off_t newSize = static_cast<off_t>(bytes.size());
+    bool ok = WriteAll(fd, bytes) && (newSize >= oldSize || ::ftruncate(fd, newSize) == 0) &&
+              ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
-    if (!ok) throw EInOutError(msg::WriteError(name), name);
+    if (!ok) throw EInOutError(msg::WriteErrorMayBeDamaged(name), name);
 }
 
 } // namespace
 
+void IgnoreFileSizeSignal() {
+    struct sigaction now {};
+    if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
+        now.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+}
+
 void WriteFileAtomic(const std::filesystem::path& name, const std::vector<uint8_t>& bytes,
                      TLinkRule links) {
+    IgnoreFileSizeSignal();
     const std::filesystem::path file = links == TLinkRule::Follow ? FinalTarget(name) : name;
     struct stat old;
     const bool exists = ::lstat(file.c_str(), &old) == 0;

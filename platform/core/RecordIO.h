@@ -181,15 +181,22 @@ enum class TLinkRule { Follow, Replace };
 // Writes a temporary file in the same folder, flushes it and renames it into
 // place, so a failed save never leaves a half-written file. Where the folder
 // refuses the temporary file or the rename but the file itself may be
-// written, the file is written in place instead: emptied, written whole and
-// flushed, keeping its owner and permission bits (a failure then leaves it
-// damaged). Nothing is written, and EInOutError names the file, when the
-// file is there but an open for writing would be refused (write-protected),
-// when links loop or lead to something that is not a regular file (Follow),
-// when the file is not there and the folder lets no file be made
-// (无法创建文件), and on a failed write or rename (the old file is then
-// untouched).
+// written, the file is written in place instead, keeping its owner and
+// permission bits: the disk's room for the new bytes is taken first, so that
+// a full disk, a quota or a file-size limit leaves the old file whole; only
+// a failure after old bytes were overwritten leaves it damaged, and its
+// message says so (写入文件“…”时出错，文件可能已损坏。). Nothing is written,
+// and EInOutError names the file, when the file is there but an open for
+// writing would be refused (write-protected), when links loop or lead to
+// something that is not a regular file (Follow), when the file is not there
+// and the folder lets no file be made (无法创建文件), and on a failed write
+// or rename (the old file is then untouched: 写入文件“…”时出错。).
 void WriteFileAtomic(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
                      TLinkRule links = TLinkRule::Follow);
+
+// A write past a file-size limit fails (EFBIG) instead of ending the
+// program: the limit's signal is ignored unless the program handles it.
+// Every save does this; a program calls it at start for its other writes.
+void IgnoreFileSizeSignal();
 
 } // namespace rtl

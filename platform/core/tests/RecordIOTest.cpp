@@ -8,11 +8,17 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -375,8 +381,7 @@ TEST(RecordIO, ASaveSaysWhyItCannotReplaceAFileAndWritesNothing) {
 // Where the folder refuses the temporary file (a folder shut to new files)
 // or the rename over the file (a shared sticky folder, the file another
 // user's), a file the user may write is written in place: the same file,
-// its owner and permission bits kept, nothing left beside it. A failure of
-// that write is a failed save.
+// its owner and permission bits kept, nothing left beside it.
 TEST(RecordIO, ASaveWritesTheFileInPlaceWhereItsFolderRefusesTheReplace) {
     testsupport::TempFolder folder("corvela-recordio");
     const fs::path dir = folder.path();
@@ -392,7 +397,6 @@ TEST(RecordIO, ASaveWritesTheFileInPlaceWhereItsFolderRefusesTheReplace) {
     std::vector<fs::path> files;
     fs::create_directory(dir / "shut");
     make(dir / "shut/kept.dat", testsupport::kOrdinaryUser, 0640);
-    make(dir / "shut/cut.dat", testsupport::kOrdinaryUser, 0640);
     files.push_back(dir / "shut/kept.dat");
     if (root) {
         ASSERT_EQ(
@@ -421,15 +425,6 @@ TEST(RecordIO, ASaveWritesTheFileInPlaceWhereItsFolderRefusesTheReplace) {
                     failures += f.string() + ": " + rtl::Cp936ToUtf8(e.what()) + "\n";
                 }
             }
-            const fs::path cut = dir / "shut/cut.dat";
-            testsupport::FileSizeLimit limit(1);
-            try {
-                rtl::WriteFileAtomic(cut, {7, 7, 7});
-                failures += "cut.dat: written past the limit\n";
-            } catch (const EInOutError& e) {
-                if (e.what() != rtl::msg::WriteError(cut))
-                    failures += "cut.dat: " + rtl::Cp936ToUtf8(e.what()) + "\n";
-            }
             return failures;
         },
         {.AsOrdinaryUser = true});
@@ -445,6 +440,234 @@ TEST(RecordIO, ASaveWritesTheFileInPlaceWhereItsFolderRefusesTheReplace) {
         EXPECT_EQ(now.st_uid, old[i].st_uid);
         EXPECT_EQ(now.st_mode, old[i].st_mode);
     }
+}
+
+namespace {
+
+// Old bytes that no new byte equals.
+std::vector<uint8_t> OldBytes(size_t n) {
+    std::vector<uint8_t> b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i % 200);
+    return b;
+}
+
+// Saves in place under a file-size limit, and what each must come to: the
+// new file, the old one whole with the plain failed save, or the message
+// that the file may now be damaged.
+enum class Outcome { Saved, OldWhole, MayBeDamaged };
+struct LimitCase {
+    const char* name;
+    size_t oldSize, newSize;
+    rlim_t limit;
+    Outcome outcome;
+};
+const LimitCase kLimitCases[] = {
+    {"fits.dat", 28, 100, 1000, Outcome::Saved},
+    {"grows.dat", 28, 100, 50, Outcome::OldWhole},
+    {"empty.dat", 0, 10, 5, Outcome::OldWhole},
+    // A file already longer than the limit: its room is there, but the
+    // write stops at the limit with the file half new.
+    {"shrinks.dat", 100, 50, 10, Outcome::MayBeDamaged},
+    {"same.dat", 3, 3, 1, Outcome::MayBeDamaged},
+};
+
+void MakeLimitCaseFiles(const fs::path& dir, bool forOrdinaryUser) {
+    for (const LimitCase& c : kLimitCases) {
+        const fs::path f = dir / c.name;
+        testsupport::WriteBytes(f, OldBytes(c.oldSize));
+        if (forOrdinaryUser) {
+            ASSERT_EQ(lchown(f.c_str(), testsupport::kOrdinaryUser, testsupport::kOrdinaryGroup),
+                      0);
+        }
+    }
+}
+
+// In a child: each save with its limit, the signal of the limit left as a
+// program has it at start (a save must not depend on the caller ignoring
+// it). "" when each came to what it must.
+std::string SaveLimitCases(const fs::path& dir) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    std::string failures;
+    for (const LimitCase& c : kLimitCases) {
+        const fs::path f = dir / c.name;
+        const std::vector<uint8_t> now(c.newSize, 0xEE);
+        rlimit limit = unlimited;
+        limit.rlim_cur = c.limit;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string told;
+        try {
+            rtl::WriteFileAtomic(f, now);
+        } catch (const EInOutError& e) {
+            told = e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        const std::string want = c.outcome == Outcome::Saved ? std::string()
+                                 : c.outcome == Outcome::OldWhole
+                                     ? rtl::msg::WriteError(f)
+                                     : rtl::msg::WriteErrorMayBeDamaged(f);
+        if (told != want) failures += std::string(c.name) + ": " + rtl::Cp936ToUtf8(told) + "\n";
+        const std::vector<uint8_t> on = testsupport::ReadBytes(f);
+        if (c.outcome == Outcome::Saved && on != now)
+            failures += std::string(c.name) + ": not saved\n";
+        if (c.outcome == Outcome::OldWhole && on != OldBytes(c.oldSize))
+            failures += std::string(c.name) + ": the old file was changed\n";
+    }
+    return failures;
+}
+
+} // namespace
+
+// An in-place save that fails tells whether the old file is whole: where the
+// new bytes cannot get their room (a file-size limit here) the file is left
+// byte for byte as it was and the save has simply failed; where the write
+// fails after old bytes were overwritten, the message says the file may now
+// be damaged. A file-size limit never ends the program.
+TEST(RecordIO, AnInPlaceSaveThatFailsSaysWhetherTheOldFileIsWhole) {
+    testsupport::TempFolder folder("corvela-recordio");
+    const fs::path dir = folder.path();
+    fs::permissions(dir, fs::perms::all);
+    fs::create_directory(dir / "shut");
+    MakeLimitCaseFiles(dir / "shut", geteuid() == 0);
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0555), 0);
+    const std::vector<std::string> before = Listing(dir);
+    const testsupport::ChildResult r = testsupport::RunBounded(
+        [&]() -> std::string {
+            if (access(dir.c_str(), W_OK | X_OK) != 0) return "skip: the folder is out of reach";
+            return SaveLimitCases(dir / "shut");
+        },
+        {.AsOrdinaryUser = true});
+    ASSERT_EQ(chmod((dir / "shut").c_str(), 0755), 0);
+    if (r.Skipped()) GTEST_SKIP() << r.Failure;
+    EXPECT_TRUE(r.Passed) << r.Failure;
+    EXPECT_EQ(Listing(dir), before);
+}
+
+namespace {
+
+// A file system of its own mounted at `at` that only this process and its
+// children see: a mount namespace of its own, in a user namespace of its own
+// where the tests run unprivileged. For a child of RunBounded only. "" when
+// it is there, else why not.
+std::string MountOwnDisk(const fs::path& at, const char* type, const char* options) {
+    if (geteuid() != 0) {
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("no namespace of its own: ") + std::strerror(errno);
+        auto put = [](const char* file, const std::string& text) {
+            const int fd = open(file, O_WRONLY | O_CLOEXEC);
+            const bool ok =
+                fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (fd >= 0) close(fd);
+            return ok;
+        };
+        if (!put("/proc/self/setgroups", "deny") ||
+            !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return "no user of its own in the namespace";
+    } else if (unshare(CLONE_NEWNS) != 0) {
+        return std::string("no mount namespace of its own: ") + std::strerror(errno);
+    }
+    // Nothing mounted here reaches the system's mount table.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("the mounts cannot be made private: ") + std::strerror(errno);
+    if (mount("corvela-test", at.c_str(), type, MS_NOSUID | MS_NODEV, options) != 0)
+        return std::string("no ") + type + " can be mounted: " + std::strerror(errno);
+    return {};
+}
+
+// What root may do in spite of permission bits is given up: a folder shut
+// to new files is then shut to this process too.
+std::string ShutFolder(const fs::path& dir) {
+    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (chmod(dir.c_str(), 0555) != 0 || syscall(SYS_capset, &head, data) != 0)
+        return "the folder cannot be shut";
+    if (access(dir.c_str(), W_OK) == 0) return "the folder still takes new files";
+    return {};
+}
+
+// Fills the file system that holds `file` to the last byte.
+void FillDisk(const fs::path& file) {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::vector<uint8_t> block(4096, 0x55);
+    for (size_t n : {block.size(), size_t{1}})
+        while (fd >= 0 && write(fd, block.data(), n) > 0) {
+        }
+    if (fd >= 0) close(fd);
+}
+
+} // namespace
+
+// A file system that keeps no room in advance (ramfs): the room the file
+// grows by is written first, and the saves under a limit come to the same.
+TEST(RecordIO, AnInPlaceSaveWithoutRoomKeptInAdvanceLeavesTheOldFileWhole) {
+    testsupport::TempFolder folder("corvela-recordio");
+    const fs::path disk = folder.path();
+    const testsupport::ChildResult r = testsupport::RunBounded([&]() -> std::string {
+        const std::string why = MountOwnDisk(disk, "ramfs", "mode=0755");
+        if (!why.empty()) return "skip: " + why;
+        const fs::path shut = disk / "shut";
+        fs::create_directory(shut);
+        MakeLimitCaseFiles(shut, false);
+        const int fd = open((shut / "fits.dat").c_str(), O_WRONLY | O_CLOEXEC);
+        const bool reserves = fd >= 0 && fallocate(fd, 0, 0, 1) == 0;
+        if (fd >= 0) close(fd);
+        if (reserves) return "skip: ramfs keeps room in advance here";
+        if (const std::string e = ShutFolder(shut); !e.empty()) return e;
+        return SaveLimitCases(shut);
+    });
+    if (r.Skipped()) GTEST_SKIP() << r.Failure;
+    EXPECT_TRUE(r.Passed) << r.Failure;
+}
+
+// On a full disk a save in place that needs more room fails before the old
+// file is touched: it stays byte for byte as it was. One that needs no more
+// room than the old file has is saved.
+TEST(RecordIO, AnInPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
+    testsupport::TempFolder folder("corvela-recordio");
+    const fs::path disk = folder.path();
+    // 53 city records, as the list of a user's own.
+    constexpr size_t record = 536, records = 53;
+    const testsupport::ChildResult r = testsupport::RunBounded([&]() -> std::string {
+        const std::string why = MountOwnDisk(disk, "tmpfs", "size=64k,mode=0755");
+        if (!why.empty()) return "skip: " + why;
+        const fs::path shut = disk / "shut";
+        const fs::path file = shut / "CityInfo.dat";
+        fs::create_directory(shut);
+        const std::vector<uint8_t> old = OldBytes(records * record);
+        testsupport::WriteBytes(file, old);
+        if (testsupport::ReadBytes(file) != old) return "the old file could not be made";
+        FillDisk(disk / "filler");
+        if (const std::string e = ShutFolder(shut); !e.empty()) return e;
+        std::string failures;
+        try {
+            rtl::WriteFileAtomic(file, std::vector<uint8_t>((records + 1) * record, 0xEE));
+            failures += "written on a full disk\n";
+        } catch (const EInOutError& e) {
+            if (e.what() != rtl::msg::WriteError(file))
+                failures += "grown: " + rtl::Cp936ToUtf8(e.what()) + "\n";
+        }
+        if (testsupport::ReadBytes(file) != old) failures += "the old file was changed\n";
+        // Room the file already has serves the same length and a shorter one.
+        for (size_t n : {records, records - 1}) {
+            const std::vector<uint8_t> now(n * record, static_cast<uint8_t>(n));
+            try {
+                rtl::WriteFileAtomic(file, now);
+            } catch (const EInOutError& e) {
+                failures += std::to_string(n) + " records: " + rtl::Cp936ToUtf8(e.what()) + "\n";
+            }
+            if (testsupport::ReadBytes(file) != now)
+                failures += std::to_string(n) + " records: not saved\n";
+        }
+        if (testsupport::Listing(shut) != std::vector<std::string>{"CityInfo.dat"})
+            failures += "something was left beside the file\n";
+        return failures;
+    });
+    if (r.Skipped()) GTEST_SKIP() << r.Failure;
+    EXPECT_TRUE(r.Passed) << r.Failure;
 }
 
 // A file the user may not read: every reader says so, naming the file.
