@@ -1,4 +1,6 @@
+#include "FilePath.h"
 #include "OrdinaryUserRun.h"
+#include "PlatformText.h"
 #include "ToolTestSupport.h"
 
 #include <QFontInfo>
@@ -608,6 +610,54 @@ TEST_F(CityToolDialog, CloseSavesTheListInAFolderThatTakesNoNewFile) {
     for (const std::string& m : errors.messages) ADD_FAILURE() << rtl::Cp936ToUtf8(m);
     EXPECT_EQ(testsupport::Listing(folder.path()), std::vector<std::string>{"CityInfo.dat"});
     EXPECT_EQ(std::filesystem::file_size("CityInfo.dat"), 6 * CityRecordSize);
+}
+
+// The same folder and a save that fails: the box tells whether CityInfo.dat
+// is still the old list. A list that needs more room than the disk gives
+// (here a file-size limit) leaves the file byte for byte as it was; a write
+// stopped after the old records began to change says the file may now be
+// damaged.
+TEST_F(CityToolDialog, AFailedSaveInPlaceTellsWhetherTheOldListIsWhole) {
+    RUN_AS_ORDINARY_USER();
+    SaveCityList("CityInfo.dat");
+    const std::vector<uint8_t> old = testsupport::ReadBytes("CityInfo.dat");
+    testsupport::FolderMode shut(folder.path(), static_cast<std::filesystem::perms>(0555));
+    ASSERT_NE(access(".", W_OK), 0) << "the folder must refuse new files";
+    const std::filesystem::path file = rtl::MapFileName("CityInfo.dat");
+    const struct {
+        const char* what;
+        QPushButton* TFormCityTool::*button;
+        rlim_t limit;
+        std::string told;
+    } cases[] = {
+        {"add", &TFormCityTool::Button3, 5 * CityRecordSize + 100, rtl::msg::WriteError(file)},
+        // Five records stand on the disk beyond a limit of two.
+        {"delete", &TFormCityTool::Button4, 2 * CityRecordSize,
+         rtl::msg::WriteErrorMayBeDamaged(file)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CityCount = 0;
+        AddFiveCities();
+        errors.messages.clear();
+        Open();
+        Click((*dialog).*c.button);
+        {
+            testsupport::FileSizeLimit limit(c.limit);
+            Click(dialog->Button1);
+        }
+        ASSERT_EQ(errors.messages.size(), 1u);
+        EXPECT_EQ(errors.messages[0],
+                  c.told + Gb("城市列表没有保存。再次关闭将不保存城市列表，直接关闭窗口。"))
+            << rtl::Cp936ToUtf8(errors.messages[0]);
+        EXPECT_TRUE(dialog->isVisible());
+        if (c.told == rtl::msg::WriteError(file)) {
+            EXPECT_EQ(testsupport::ReadBytes("CityInfo.dat"), old);
+        }
+        Click(dialog->Button1);
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    EXPECT_EQ(testsupport::Listing(folder.path()), std::vector<std::string>{"CityInfo.dat"});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "DialogSupport.h"
+#include "FilePath.h"
 #include "OrdinaryUserRun.h"
+#include "PlatformText.h"
 #include "ToolTestSupport.h"
 #include "UnitShortSet.h"
 
@@ -282,6 +284,43 @@ TEST_F(ShortSetDialog, SaveWritesConfigInAFolderThatTakesNoNewFile) {
     InitUnitGlobalParm();
     LoadConfig(TConfigLayout::SettingsTool);
     EXPECT_EQ(ShortcutKeys[1].Key, 71);
+}
+
+// The same folder, and a Save that fails: the box says whether Config.dat is
+// still the old file. A short file that cannot grow (a file-size limit here)
+// stays as it was; a write stopped over the old bytes may have damaged it.
+TEST_F(ShortSetDialog, AFailedSaveInPlaceTellsWhetherTheOldFileIsWhole) {
+    RUN_AS_ORDINARY_USER();
+    const std::filesystem::path file = rtl::MapFileName("Config.dat");
+    const std::vector<uint8_t> shortFile(100, 1);
+    const struct {
+        bool whole;
+        rlim_t limit;
+        std::string told;
+    } cases[] = {
+        {true, 5000, rtl::msg::WriteError(file)},
+        {false, 50, rtl::msg::WriteErrorMayBeDamaged(file)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.whole ? "too short to grow" : "stopped over the old bytes");
+        if (c.whole)
+            testsupport::WriteBytes("Config.dat", shortFile);
+        else
+            WriteConfig();
+        testsupport::FolderMode shut(folder.path(), static_cast<std::filesystem::perms>(0555));
+        errors.messages.clear();
+        Open();
+        {
+            testsupport::FileSizeLimit limit(c.limit);
+            Click(dialog->Button2);
+        }
+        ASSERT_EQ(errors.messages.size(), 1u);
+        EXPECT_EQ(errors.messages[0], c.told) << rtl::Cp936ToUtf8(errors.messages[0]);
+        if (c.whole) {
+            EXPECT_EQ(testsupport::ReadBytes("Config.dat"), shortFile);
+        }
+        Click(dialog->Button1);
+    }
 }
 
 } // namespace
