@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "QtText.h"
+#include "RecordIO.h"
 
 #include <QApplication>
 #include <QFont>
@@ -46,6 +47,8 @@ Application& Application::Instance() {
 }
 
 Application::Application(QObject* parent) : QObject(parent) {
+    // A file-size limit fails a write instead of ending the program.
+    rtl::IgnoreFileSizeSignal();
     deactivateDelay_.setSingleShot(true);
     deactivateDelay_.setInterval(kDeactivateDelayMs);
     connect(&deactivateDelay_, &QTimer::timeout, this, &Application::CheckDeactivation);
