@@ -238,9 +238,11 @@ void WriteInPlace(const std::filesystem::path& file, const std::filesystem::path
     }
     const off_t oldSize = st.st_size;
     if (!ReserveRoom(fd, bytes, oldSize)) {
-        // Only zeros or new bytes past the old end were added: without them
-        // the file is the old one again.
-        const bool whole = ::ftruncate(fd, oldSize) == 0;
+        // Only zeros or new bytes past the old end may have been added:
+        // without them the file is the old one again.
+        struct stat now {};
+        const bool whole =
+            (::fstat(fd, &now) == 0 && now.st_size == oldSize) || ::ftruncate(fd, oldSize) == 0;
         ::close(fd);
         throw EInOutError(whole ? msg::WriteError(name) : msg::WriteErrorMayBeDamaged(name), name);
     }
