@@ -153,6 +153,19 @@ std::vector<std::string> MissingParts(int sections, int buttons) {
     return missing;
 }
 
+// Written only when the file does not hold these bytes already: a shared
+// install the user may not write starts without a word when its records
+// are those of its text. A file that cannot be read is left to the write,
+// which says what is wrong with it.
+void SaveRecordFile(const char* name, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path file = rtl::MapFileName(name);
+    try {
+        if (rtl::ReadFileStart(file, bytes.size() + 1) == bytes) return;
+    } catch (const EInOutError&) {
+    }
+    rtl::WriteFileAtomic(file, bytes);
+}
+
 // Entry 0 (all zero, Kind 0) for any number outside the table.
 const TButtonRecord& Button(int32_t n) {
     if (n < 0 || n > SceneCapacity) n = 0;
@@ -287,9 +300,9 @@ void SaveSceneFiles() {
     for (int i = 1; i <= SceneCapacity; ++i) scene::WriteSection(sections, SceneSections[i]);
     ByteWriter buttons;
     for (int i = 1; i <= SceneCapacity; ++i) scene::WriteButton(buttons, SceneButtons[i]);
-    rtl::WriteFileAtomic(rtl::MapFileName(kSceneFile), scenes.data());
-    rtl::WriteFileAtomic(rtl::MapFileName(kSectionFile), sections.data());
-    rtl::WriteFileAtomic(rtl::MapFileName(SceneButtonFile), buttons.data());
+    SaveRecordFile(kSceneFile, scenes.data());
+    SaveRecordFile(kSectionFile, sections.data());
+    SaveRecordFile(SceneButtonFile, buttons.data());
 }
 
 bool LoadSceneFiles() {

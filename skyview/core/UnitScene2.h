@@ -97,7 +97,8 @@ extern std::array<int32_t, 10> RoleButton;
 // what it lacks; the tables and the files stay as they were.
 // SECT and BUTN lines after the 30th of their kind are ignored.
 void CompileSceneText(std::string_view FileName);
-// Writes Scene.dat, Section.dat and Active.dat; EInOutError on failure.
+// Writes Scene.dat, Section.dat and Active.dat, each unless it holds those
+// bytes already; EInOutError on failure.
 void SaveSceneFiles();
 // Reads the three files back when all three exist; a short file fills only
 // its first records, and a trailing partial record is left out. True when

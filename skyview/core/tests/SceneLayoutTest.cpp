@@ -7,9 +7,13 @@
 #include "TextCodec.h"
 #include "UnitScene2.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -310,6 +314,64 @@ TEST(SceneLayout, ATextWithWhatTheSkyViewUsesCompiles) {
         WriteText(c.text);
         EXPECT_NO_THROW(CompileSceneText(kLayout));
         EXPECT_EQ(Bytes("Active.dat").size(), 16920u);
+    }
+}
+
+// A record file that holds the compiled bytes already is not written again
+// (a shared install the user may not write starts quietly); one that
+// differs in any way is replaced, and only that one.
+TEST(SceneLayout, OnlyARecordFileThatDiffersIsWritten) {
+    using Change = std::function<void()>;
+    auto damage = [](const char* name, const std::function<void(std::vector<uint8_t>&)>& f) {
+        return [=] {
+            std::vector<uint8_t> b = Bytes(name);
+            f(b);
+            testsupport::WriteBytes(name, b);
+        };
+    };
+    struct Case {
+        const char* what;
+        Change change;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"the same text again", [] {}, {}},
+        {"a byte of Active.dat changed",
+         damage("Active.dat", [](auto& b) { b[20] ^= 1; }),
+         {"Active.dat"}},
+        {"a byte more after Section.dat",
+         damage("Section.dat", [](auto& b) { b.push_back(0); }),
+         {"Section.dat"}},
+        {"Scene.dat cut short", damage("Scene.dat", [](auto& b) { b.pop_back(); }), {"Scene.dat"}},
+        {"no Active.dat", [] { std::filesystem::remove("Active.dat"); }, {"Active.dat"}},
+    };
+    const char* const records[] = {"Scene.dat", "Section.dat", "Active.dat"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        ClearTables();
+        WriteText(Joined(SmallestLayout()));
+        CompileSceneText(kLayout);
+        std::vector<std::vector<uint8_t>> compiled;
+        for (const char* f : records) compiled.push_back(Bytes(f));
+        c.change();
+        // A file written anew is a new file: the save renames one into place.
+        std::map<std::string, ino_t> inode;
+        for (const char* f : records) {
+            struct stat st {};
+            if (stat(f, &st) == 0) inode[f] = st.st_ino;
+        }
+        ClearTables();
+        CompileSceneText(kLayout);
+        for (size_t i = 0; i < std::size(records); ++i) {
+            const char* f = records[i];
+            SCOPED_TRACE(f);
+            EXPECT_EQ(Bytes(f), compiled[i]);
+            struct stat st {};
+            ASSERT_EQ(stat(f, &st), 0);
+            const bool written = !inode.contains(f) || inode[f] != st.st_ino;
+            EXPECT_EQ(written, std::ranges::count(c.written, f) == 1);
+        }
     }
 }
 
