@@ -3,7 +3,9 @@
 #include "FilePath.h"
 #include "PlatformText.h"
 #include "RunTime.h"
+#include "UnitSky.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,6 +105,67 @@ TButtonRecord ParseButton(std::string_view line) {
     return b;
 }
 
+// Whether a press, a move or a drag over the button ends the program.
+bool IssuesExit(const TButtonRecord& b) {
+    switch (b.Kind) {
+    case bkPush:
+    case bkToggle:
+    case bkHoverRepeat:
+    case bkHoldRepeat:
+    case bkPressAction:
+        return b.Command == cmdExit;
+    case bkSlider: // Command + 1 while dragged, + 2 at the release
+        return b.Command == cmdExit - 1 || b.Command == cmdExit - 2;
+    default:
+        return false;
+    }
+}
+
+// What a compiled text with that many sections and buttons lacks of what the
+// sky view relies on, in words for the user: its sky and panel in the shown
+// scene, the buttons it uses by number, and a way out of the window, which
+// has no frame to close it by.
+std::vector<std::string> MissingParts(int sections, int buttons) {
+    using rtl::msg::Gb;
+    if (sections == 0 && buttons == 0) return {Gb("没有定义任何区域（SECT 行）和按钮（BUTN 行）")};
+    if (sections == 0) return {Gb("没有定义任何区域（SECT 行）")};
+    if (buttons == 0) return {Gb("没有定义任何按钮（BUTN 行）")};
+
+    std::vector<std::string> missing;
+    if (sections < 2) missing.push_back(Gb("没有定义控制面板（第 2 个区域）"));
+    const char* const names[] = {"天空", "控制面板"};
+    for (int n = 1; n <= std::min(sections, 2); ++n)
+        if (SceneSections[n].Scene != ShownScene)
+            missing.push_back(Gb("第 ") + std::to_string(n) + Gb(" 个区域（") + Gb(names[n - 1]) +
+                              Gb("）不在场景 ") + std::to_string(ShownScene) + Gb(" 中"));
+    if (buttons < LayoutButtonsUsed)
+        missing.push_back(Gb("只定义了 ") + std::to_string(buttons) +
+                          Gb(" 个按钮（BUTN 行），至少要有 ") + std::to_string(LayoutButtonsUsed) +
+                          Gb(" 个"));
+    bool exit = false;
+    for (int i = 1; i <= buttons && !exit; ++i) {
+        const TButtonRecord& b = SceneButtons[i];
+        exit = IssuesExit(b) && b.Section >= 1 && b.Section <= sections &&
+               SceneSections[b.Section].Scene == ShownScene;
+    }
+    if (!exit)
+        missing.push_back(Gb("没有退出程序的按钮（命令 ") + std::to_string(cmdExit) + Gb("）"));
+    return missing;
+}
+
+// Written only when the file does not hold these bytes already: a shared
+// install the user may not write starts without a word when its records
+// are those of its text. A file that cannot be read is left to the write,
+// which says what is wrong with it.
+void SaveRecordFile(const char* name, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path file = rtl::MapFileName(name);
+    try {
+        if (rtl::ReadFileStart(file, bytes.size() + 1) == bytes) return;
+    } catch (const EInOutError&) {
+    }
+    rtl::WriteFileAtomic(file, bytes);
+}
+
 // Entry 0 (all zero, Kind 0) for any number outside the table.
 const TButtonRecord& Button(int32_t n) {
     if (n < 0 || n > SceneCapacity) n = 0;
@@ -199,6 +262,9 @@ void CompileSceneText(std::string_view FileName) {
     std::vector<uint8_t> bytes = rtl::ReadWholeFile(path, kLayoutTextLimit);
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
+    // A text refused below leaves the tables as they were.
+    const auto oldSections = SceneSections;
+    const auto oldButtons = SceneButtons;
     int sections = 0;
     int buttons = 0;
     for (std::string_view line : SplitLines(text)) {
@@ -214,15 +280,15 @@ void CompileSceneText(std::string_view FileName) {
             SceneButtons[++buttons] = b;
         }
     }
-    // Without a section or a button there is no panel and no way out of the
-    // frameless window: the text is damaged (empty, or not a layout at
-    // all), and the record files of an earlier start serve, unchanged.
-    if (sections == 0 || buttons == 0) {
-        const char* what = sections == 0 && buttons == 0
-                               ? "没有定义任何区域（SECT 行）和按钮（BUTN 行）"
-                           : sections == 0 ? "没有定义任何区域（SECT 行）"
-                                           : "没有定义任何按钮（BUTN 行）";
-        throw EInOutError(rtl::msg::DamagedFile(path, rtl::msg::Gb(what)), path);
+    // A text that lacks what the sky view relies on is damaged (the
+    // buttons after a missing one would take its place, and without the
+    // panel or the exit button the frameless window cannot be closed): the
+    // record files of an earlier start serve, unchanged.
+    const std::vector<std::string> missing = MissingParts(sections, buttons);
+    if (!missing.empty()) {
+        SceneSections = oldSections;
+        SceneButtons = oldButtons;
+        throw EInOutError(rtl::msg::DamagedFile(path, rtl::msg::FirstFaults(missing)), path);
     }
     SaveSceneFiles();
 }
@@ -234,9 +300,9 @@ void SaveSceneFiles() {
     for (int i = 1; i <= SceneCapacity; ++i) scene::WriteSection(sections, SceneSections[i]);
     ByteWriter buttons;
     for (int i = 1; i <= SceneCapacity; ++i) scene::WriteButton(buttons, SceneButtons[i]);
-    rtl::WriteFileAtomic(rtl::MapFileName(kSceneFile), scenes.data());
-    rtl::WriteFileAtomic(rtl::MapFileName(kSectionFile), sections.data());
-    rtl::WriteFileAtomic(rtl::MapFileName(SceneButtonFile), buttons.data());
+    SaveRecordFile(kSceneFile, scenes.data());
+    SaveRecordFile(kSectionFile, sections.data());
+    SaveRecordFile(SceneButtonFile, buttons.data());
 }
 
 bool LoadSceneFiles() {

@@ -73,6 +73,14 @@ constexpr int SectionRecordSize = 300;
 constexpr int ButtonRecordSize = 564;
 constexpr int SceneRecordSize = 524;
 
+// The scene the sky view shows, and the button numbers of its roles (see
+// RoleButton). Besides these, buttons 19 (the sky) and 28 (the ticker) are
+// used by number, so a layout needs at least 28 buttons.
+constexpr int32_t ShownScene = 1;
+constexpr std::array<int32_t, 10> SceneRoles = {5, 17, 18, 20, 25, 26, 21, 27, 6, 9};
+constexpr int LayoutButtonsUsed = 28;
+static_assert(std::ranges::max(SceneRoles) <= LayoutButtonsUsed);
+
 // Entry 0 of both tables stays all zero and stands for "none".
 extern std::array<TSectionRecord, SceneCapacity + 1> SceneSections;
 extern std::array<TButtonRecord, SceneCapacity + 1> SceneButtons;
@@ -84,9 +92,13 @@ extern std::array<int32_t, 10> RoleButton;
 // into the tables and saves the three record files in the current folder.
 // Does nothing when the file does not exist. A field that is not a number
 // raises EConvertError (the records before that line stay; nothing is saved).
+// A text that lacks the sky and the panel of the shown scene, a button used
+// by number, or a button that ends the program raises EInOutError naming
+// what it lacks; the tables and the files stay as they were.
 // SECT and BUTN lines after the 30th of their kind are ignored.
 void CompileSceneText(std::string_view FileName);
-// Writes Scene.dat, Section.dat and Active.dat; EInOutError on failure.
+// Writes Scene.dat, Section.dat and Active.dat, each unless it holds those
+// bytes already; EInOutError on failure.
 void SaveSceneFiles();
 // Reads the three files back when all three exist; a short file fills only
 // its first records, and a trailing partial record is left out. True when

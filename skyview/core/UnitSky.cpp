@@ -144,8 +144,8 @@ void TFormSky::LoadDataFiles() {
 }
 
 void TFormSky::FormShow() {
-    CurrentScene = 1;
-    RoleButton = {5, 17, 18, 20, 25, 26, 21, 27, 6, 9};
+    CurrentScene = ShownScene;
+    RoleButton = SceneRoles;
     ResetStatus();
 
     RepeatTicker.Active = false;

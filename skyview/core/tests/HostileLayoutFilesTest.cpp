@@ -6,6 +6,7 @@
 // them wait or read without end.
 #include "BoundedChild.h"
 #include "HostileFiles.h"
+#include "LayoutLines.h"
 #include "TempFolder.h"
 #include "UnitScene2.h"
 
@@ -23,14 +24,10 @@ const char* const kText = "资源文件/界面描述2.txt";
 const char* const kTextCp936 =
     ".\\\xD7\xCA\xD4\xB4\xCE\xC4\xBC\xFE\\\xBD\xE7\xC3\xE6\xC3\xE8\xCA\xF6\x32.txt";
 
-// A layout of one section and one button, compiled into the three record
+// The smallest layout the sky view runs on, compiled into the three record
 // files.
-void CompileOneSection() {
-    fs::create_directories("资源文件");
-    const std::string text = "SECT      1     0   432   800   168     0    10     0 1\n"
-                             "BUTN      1     0     0    10    10     1     0     1 1 B        "
-                             "       1";
-    testsupport::WriteBytes(kText, std::vector<uint8_t>(text.begin(), text.end()));
+void CompileSmallestLayout() {
+    layouttest::WriteText(layouttest::Joined(layouttest::SmallestLayout()));
     SceneSections = {};
     CompileSceneText(kTextCp936);
 }
@@ -39,8 +36,8 @@ void CompileOneSection() {
 
 TEST(HostileLayoutFiles, EachFileThatIsNoFileIsRefusedAndChangesNothing) {
     TempFolder folder;
-    CompileOneSection();
-    ASSERT_EQ(SceneSections[1].Y, 432);
+    CompileSmallestLayout();
+    ASSERT_EQ(SceneSections[2].Y, 432);
     const THostile kinds[] = {THostile::Pipe, THostile::EndlessDevice, THostile::Folder,
                               THostile::LinkToItself};
     const testsupport::ChildResult r = testsupport::RunBounded([&]() -> std::string {
@@ -85,7 +82,7 @@ TEST(HostileLayoutFiles, EachFileThatIsNoFileIsRefusedAndChangesNothing) {
 // never puts a file in place of a pipe (nor of what a link leads to).
 TEST(HostileLayoutFiles, TheCompileReplacesNoPipe) {
     TempFolder folder;
-    CompileOneSection();
+    CompileSmallestLayout();
     ASSERT_EQ(mkfifo("pipe", 0600), 0);
     for (const char* name : {"Section.dat", "Active.dat"}) {
         SCOPED_TRACE(name);

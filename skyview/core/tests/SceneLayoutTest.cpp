@@ -1,4 +1,5 @@
 #include "FilePath.h"
+#include "LayoutLines.h"
 #include "PlatformText.h"
 #include "RecordIO.h"
 #include "RunTime.h"
@@ -6,53 +7,23 @@
 #include "TextCodec.h"
 #include "UnitScene2.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-// Puts a right-aligned number into columns first..last (1-based).
-void Put(std::string& line, size_t first, size_t last, const std::string& text) {
-    size_t width = last - first + 1;
-    std::string field = text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-    line.replace(first - 1, width, field);
-}
-
-struct Fields {
-    int a = 1, x = 0, y = 0, w = 0, h = 0, kind = 0, z = 0, c = 0;
-    bool flag = true;
-    std::string name;
-    int repeat = 0;
-};
-
-// A layout line with every field in its columns; 74 characters long.
-std::string Line(const char* keyword, const Fields& f) {
-    std::string line(74, ' ');
-    line.replace(0, 4, keyword);
-    Put(line, 8, 11, std::to_string(f.a));
-    Put(line, 13, 17, std::to_string(f.x));
-    Put(line, 19, 23, std::to_string(f.y));
-    Put(line, 25, 29, std::to_string(f.w));
-    Put(line, 31, 35, std::to_string(f.h));
-    Put(line, 38, 41, std::to_string(f.kind));
-    Put(line, 44, 47, std::to_string(f.z));
-    Put(line, 50, 53, std::to_string(f.c));
-    line[54] = f.flag ? '1' : '0';
-    line.replace(56, f.name.size(), f.name);
-    Put(line, 73, 74, std::to_string(f.repeat));
-    return line;
-}
-
-void WriteText(const std::string& text) {
-    std::filesystem::create_directory("资源文件");
-    std::ofstream("资源文件/界面描述2.txt", std::ios::binary) << text;
-}
-
-const char* const kLayout =
-    ".\\\xD7\xCA\xD4\xB4\xCE\xC4\xBC\xFE\\\xBD\xE7\xC3\xE6\xC3\xE8\xCA\xF6\x32.txt";
+using layouttest::Fields;
+using layouttest::Joined;
+using layouttest::kLayout;
+using layouttest::Line;
+using layouttest::SmallestLayout;
+using layouttest::WriteText;
 
 void ClearTables() {
     SceneSections = {};
@@ -87,11 +58,15 @@ TEST(SceneLayout, CompileReadsColumnsAndWritesRecordFilesAtTheirOffsets) {
                        "\r\n"
                        "SCEN    1\r\n" +
                        Line("SECT", {1, 10, 20, 300, 400, 7, 3, 8, true, "Sky"}) + "\r\n" +
-                       Line("sect", {2, -5, 432, 799, 35, 0, 1, 0, false, "  Panel  "}) + "\r\n" +
+                       Line("sect", {1, -5, 432, 799, 35, 0, 1, 0, false, "  Panel  "}) + "\r\n" +
                        Line("Butn", {2, 4, 5, 6, 7, 9, 2, 21, true, "Thumb", 0}) + "\n" +
-                       Line("BUTN", {1, 0, 0, 10, 10, 5, 0, 204, false, "Down", -3}) + "\r" +
-                       "XXXX this line is no keyword\n" +
-                       Line("SECT", {1, 1, 1, 1, 1, 0, 0, 0, false, "Third"}).substr(0, 53);
+                       Line("BUTN", {1, 0, 0, 10, 10, 5, 0, 204, false, "Down", -3}) + "\r";
+    // The buttons up to 28 that the sky view uses, one of them the exit.
+    for (int n = 3; n <= 28; ++n)
+        text += Line("BUTN", {2, 0, 0, 1, 1, n == 3 ? bkPush : 0, 0, n == 3 ? 303 : 0, false, ""}) +
+                "\n";
+    text += "XXXX this line is no keyword\n" +
+            Line("SECT", {1, 1, 1, 1, 1, 0, 0, 0, false, "Third"}).substr(0, 53);
     WriteText(text);
     CompileSceneText(kLayout);
 
@@ -153,7 +128,8 @@ TEST(SceneLayout, CompileReadsColumnsAndWritesRecordFilesAtTheirOffsets) {
     EXPECT_EQ(act[302], 'T');
     EXPECT_EQ(Int32At(act, 560), 1);
     EXPECT_EQ(Int32At(act, 564 + 560), -3);
-    EXPECT_TRUE(AllZero(act, 2 * 564, act.size())); // buttons 3..30
+    EXPECT_EQ(Int32At(act, 2 * 564 + 276), 303);
+    EXPECT_TRUE(AllZero(act, 28 * 564, act.size())); // buttons 29..30
 
     // Read back into empty tables: the same records.
     ClearTables();
@@ -189,8 +165,11 @@ TEST(SceneLayout, FieldConversionRules) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         ClearTables();
-        WriteText(Line("SECT", {1, 0, 0, 800, 600, 0, 0, 0, true, "Sky"}) + "\n" +
-                  Line("BUTN", {1, 9, 9, 9, 9, 1, 0, 1, true, "First", 1}) + "\n" + c.line + "\n");
+        // The line as button 2 of a layout the sky view can run on.
+        std::vector<std::string> lines = SmallestLayout();
+        lines[2] = Line("BUTN", {1, 9, 9, 9, 9, 1, 0, 1, true, "First", 1});
+        lines.insert(lines.begin() + 3, c.line);
+        WriteText(Joined(lines));
         if (c.ok) {
             EXPECT_NO_THROW(CompileSceneText(kLayout));
             EXPECT_EQ(SceneButtons[2].RepeatPeriod, 5);
@@ -216,17 +195,43 @@ TEST(SceneLayout, FieldConversionRules) {
     }
 }
 
-// A text without a section or without a button makes no layout: it is
-// refused as damaged, and the record files of an earlier start stay.
-TEST(SceneLayout, ATextWithoutSectionsOrButtonsIsDamaged) {
+namespace {
+
+// The smallest layout's text with one line changed (or, given an empty
+// line, removed); line 0 is section 1, line 2 button 1.
+std::string Changed(size_t at, const std::string& line) {
+    std::vector<std::string> lines = SmallestLayout();
+    if (line.empty())
+        lines.erase(lines.begin() + static_cast<ptrdiff_t>(at));
+    else
+        lines[at] = line;
+    return Joined(lines);
+}
+
+} // namespace
+
+// A text that lacks a section or a button the sky view gives a role to, or
+// any way out of the frameless window, makes no usable layout: it is
+// refused as damaged, naming what is missing; the tables and the record
+// files of an earlier start stay as they were.
+TEST(SceneLayout, ATextThatLacksWhatTheSkyViewUsesIsDamaged) {
     const std::string sect = Line("SECT", {1, 0, 0, 800, 600, 0, 0, 0, true, "Sky"});
     const std::string butn = Line("BUTN", {1, 9, 9, 9, 9, 1, 0, 1, true, "B", 1});
     std::string noise(4096, '\0');
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const size_t exitLine = 2 + 2; // button 3
+    auto exitButton = [](int section, int kind, int command) {
+        return Line("BUTN", {section, 754, 6, 36, 24, kind, 10, command, true, "Exit", 0});
+    };
+    const std::string noExit = "没有退出程序的按钮（命令 303）";
+    std::vector<std::string> otherScene = SmallestLayout();
+    otherScene.insert(otherScene.begin() + 2,
+                      Line("SECT", {2, 0, 0, 800, 600, 0, 0, 0, true, "Other"}));
+    otherScene[exitLine + 1] = exitButton(3, bkPush, 303);
     struct Case {
         const char* what;
         std::string text;
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
         {"empty", "", "没有定义任何区域（SECT 行）和按钮（BUTN 行）"},
@@ -235,6 +240,23 @@ TEST(SceneLayout, ATextWithoutSectionsOrButtonsIsDamaged) {
         {"bytes of no layout", noise, "没有定义任何区域（SECT 行）和按钮（BUTN 行）"},
         {"sections only", sect + "\n" + sect, "没有定义任何按钮（BUTN 行）"},
         {"buttons only", butn, "没有定义任何区域（SECT 行）"},
+        {"no panel section", Changed(1, ""), "没有定义控制面板（第 2 个区域）；" + noExit},
+        {"no exit button line", Changed(exitLine, ""),
+         "只定义了 27 个按钮（BUTN 行），至少要有 28 个；" + noExit},
+        {"the exit button gives another command", Changed(exitLine, exitButton(2, bkPush, 304)),
+         noExit},
+        {"the exit button inert", Changed(exitLine, exitButton(2, 3, 303)), noExit},
+        {"a slider whose drag gives no exit", Changed(exitLine, exitButton(2, bkSlider, 303)),
+         noExit},
+        {"the exit button in a section not defined", Changed(exitLine, exitButton(3, bkPush, 303)),
+         noExit},
+        {"the exit button in a section of another scene", Joined(otherScene), noExit},
+        {"the panel in another scene, the exit button with it",
+         Changed(1, Line("SECT", {2, 0, 432, 800, 168, 0, 10, 0, true, "Panel"})),
+         "第 2 个区域（控制面板）不在场景 1 中；" + noExit},
+        {"the sky in no scene",
+         Changed(0, Line("SECT", {0, 0, 0, 800, 432, 0, 20, 0, true, "Sky"})),
+         "第 1 个区域（天空）不在场景 1 中"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,11 +271,107 @@ TEST(SceneLayout, ATextWithoutSectionsOrButtonsIsDamaged) {
             ADD_FAILURE() << "compiled";
         } catch (const EInOutError& e) {
             EXPECT_EQ(e.File(), rtl::MapFileName(kLayout));
-            EXPECT_EQ(e.what(),
-                      rtl::msg::DamagedFile(rtl::MapFileName(kLayout), rtl::Utf8ToCp936(c.reason)));
+            EXPECT_EQ(rtl::Cp936ToUtf8(e.what()),
+                      rtl::Cp936ToUtf8(rtl::msg::DamagedFile(rtl::MapFileName(kLayout),
+                                                             rtl::Utf8ToCp936(c.reason))));
         }
+        EXPECT_EQ(SceneSections[1].Y, 432);
+        EXPECT_EQ(SceneButtons[1].Kind, 0);
         EXPECT_EQ(Bytes("Section.dat"), sections);
         EXPECT_EQ(Bytes("Active.dat"), buttons);
+    }
+}
+
+// Whatever else differs, a text with the sections, the buttons and a way
+// out compiles: any kind of button that issues the exit, in either section.
+TEST(SceneLayout, ATextWithWhatTheSkyViewUsesCompiles) {
+    auto exitButton = [](int section, int kind, int command) {
+        return Changed(4, Line("BUTN", {section, 0, 0, 20, 20, kind, 10, command, false, "", 0}));
+    };
+    std::vector<std::string> full;
+    for (int n = 1; n <= 30; ++n)
+        full.push_back(Line("SECT", {1, 0, n < 2 ? 0 : 432, 800, 168, 0, n, 0, true, "S"}));
+    for (int n = 1; n <= 30; ++n)
+        full.push_back(Line("BUTN", {n, 0, 0, 9, 9, 1, 0, n == 30 ? 303 : n, true, "B", 0}));
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"the smallest", Joined(SmallestLayout())},
+        {"a toggle in the sky", exitButton(1, bkToggle, 303)},
+        {"a hover repeat", exitButton(2, bkHoverRepeat, 303)},
+        {"a hold repeat", exitButton(2, bkHoldRepeat, 303)},
+        {"a press action", exitButton(1, bkPressAction, 303)},
+        {"a slider's drag", exitButton(2, bkSlider, 302)},
+        {"a slider's release", exitButton(2, bkSlider, 301)},
+        {"30 sections and buttons, the exit the last", Joined(full)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        ClearTables();
+        WriteText(c.text);
+        EXPECT_NO_THROW(CompileSceneText(kLayout));
+        EXPECT_EQ(Bytes("Active.dat").size(), 16920u);
+    }
+}
+
+// A record file that holds the compiled bytes already is not written again
+// (a shared install the user may not write starts quietly); one that
+// differs in any way is replaced, and only that one.
+TEST(SceneLayout, OnlyARecordFileThatDiffersIsWritten) {
+    using Change = std::function<void()>;
+    auto damage = [](const char* name, const std::function<void(std::vector<uint8_t>&)>& f) {
+        return [=] {
+            std::vector<uint8_t> b = Bytes(name);
+            f(b);
+            testsupport::WriteBytes(name, b);
+        };
+    };
+    struct Case {
+        const char* what;
+        Change change;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"the same text again", [] {}, {}},
+        {"a byte of Active.dat changed",
+         damage("Active.dat", [](auto& b) { b[20] ^= 1; }),
+         {"Active.dat"}},
+        {"a byte more after Section.dat",
+         damage("Section.dat", [](auto& b) { b.push_back(0); }),
+         {"Section.dat"}},
+        {"Scene.dat cut short", damage("Scene.dat", [](auto& b) { b.pop_back(); }), {"Scene.dat"}},
+        {"no Active.dat", [] { std::filesystem::remove("Active.dat"); }, {"Active.dat"}},
+    };
+    const char* const records[] = {"Scene.dat", "Section.dat", "Active.dat"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        ClearTables();
+        WriteText(Joined(SmallestLayout()));
+        CompileSceneText(kLayout);
+        std::vector<std::vector<uint8_t>> compiled;
+        for (const char* f : records) compiled.push_back(Bytes(f));
+        c.change();
+        // A file written anew is a new file: the save renames one into place.
+        std::map<std::string, ino_t> inode;
+        for (const char* f : records) {
+            struct stat st {};
+            if (stat(f, &st) == 0) inode[f] = st.st_ino;
+        }
+        ClearTables();
+        CompileSceneText(kLayout);
+        for (size_t i = 0; i < std::size(records); ++i) {
+            const char* f = records[i];
+            SCOPED_TRACE(f);
+            EXPECT_EQ(Bytes(f), compiled[i]);
+            struct stat st {};
+            ASSERT_EQ(stat(f, &st), 0);
+            const bool written = !inode.contains(f) || inode[f] != st.st_ino;
+            EXPECT_EQ(written, std::ranges::count(c.written, f) == 1);
+        }
     }
 }
 
@@ -263,7 +381,7 @@ TEST(SceneLayout, LinesBeyondThirtyAreIgnored) {
     std::string text;
     for (int i = 1; i <= 33; ++i) {
         text += Line("SECT", {1, i, 0, 1, 1, 0, 0, 0, true, "S"}) + "\n";
-        text += Line("BUTN", {i, i, 0, 1, 1, 1, 0, i, true, "B", 1}) + "\n";
+        text += Line("BUTN", {i, i, 0, 1, 1, 1, 0, i == 3 ? 303 : i, true, "B", 1}) + "\n";
     }
     // A broken 34th line is never looked at either.
     text += "BUTN    x\n";

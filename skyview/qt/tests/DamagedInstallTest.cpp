@@ -66,6 +66,18 @@ void Replace(const std::string& file, const std::string& from, const std::string
     });
 }
 
+// The line of a text file that holds `text` left out.
+void DropLine(const std::string& file, const std::string& text) {
+    Damage(file, [&](std::vector<uint8_t>& b) {
+        const std::vector<uint8_t> pattern(text.begin(), text.end()); // bytes, not chars
+        auto at = std::search(b.begin(), b.end(), pattern.begin(), pattern.end());
+        ASSERT_NE(at, b.end()) << text;
+        auto start = std::find(std::make_reverse_iterator(at), b.rend(), '\n').base();
+        auto end = std::find(at, b.end(), '\n');
+        b.erase(start, end == b.end() ? end : end + 1);
+    });
+}
+
 // Should start-up wait on a pipe after all, every pipe of the folder gets a
 // writer after a while, which lets the wait end and marks the test failed,
 // instead of hanging the suite.
@@ -129,9 +141,13 @@ TEST_F(DamagedInstall, EachMissingOrDamagedFileIsReportedOnce) {
     };
     auto noCheck = [] {};
     std::vector<std::vector<uint8_t>> keptRecords;
+    auto keepRecords = [&] {
+        keptRecords = {testsupport::ReadBytes("Section.dat"), testsupport::ReadBytes("Active.dat")};
+    };
     auto recordsKept = [&] {
         EXPECT_EQ(SceneSections[2].Y, 432);
         EXPECT_GT(SceneButtons[3].Width, 0);
+        EXPECT_EQ(SceneButtons[3].Command, 303); // the way out
         EXPECT_EQ(testsupport::ReadBytes("Section.dat"), keptRecords.at(0));
         EXPECT_EQ(testsupport::ReadBytes("Active.dat"), keptRecords.at(1));
     };
@@ -202,16 +218,14 @@ TEST_F(DamagedInstall, EachMissingOrDamagedFileIsReportedOnce) {
         // serve, unchanged.
         {"an empty layout text",
          [&] {
-             keptRecords = {testsupport::ReadBytes("Section.dat"),
-                            testsupport::ReadBytes("Active.dat")};
+             keepRecords();
              testsupport::WriteBytes(kLayoutUtf8, {});
          },
          {{"文件“资源文件/界面描述2.txt”已损坏：没有定义任何区域（SECT 行）和按钮（BUTN 行）。"}},
          recordsKept},
         {"random bytes as the layout text",
          [&] {
-             keptRecords = {testsupport::ReadBytes("Section.dat"),
-                            testsupport::ReadBytes("Active.dat")};
+             keepRecords();
              std::vector<uint8_t> noise = testsupport::ReadBytes(kLayoutUtf8);
              uint32_t x = 12345;
              for (uint8_t& b : noise) {
@@ -221,6 +235,24 @@ TEST_F(DamagedInstall, EachMissingOrDamagedFileIsReportedOnce) {
              testsupport::WriteBytes(kLayoutUtf8, noise);
          },
          {{"文件“资源文件/界面描述2.txt”已损坏：没有定义任何区域（SECT 行）和按钮（BUTN 行）。"}},
+         recordsKept},
+        // A text that lacks what the program relies on: the buttons after
+        // a missing one would shift, a missing panel leave no way out.
+        {"the layout text without its exit button",
+         [&] {
+             keepRecords();
+             DropLine(kLayoutUtf8, "BtnExit ");
+         },
+         {{"文件“资源文件/界面描述2.txt”已损坏：只定义了 27 个按钮（BUTN 行），至少要有 28 "
+           "个；没有退出程序的按钮（命令 303）。"}},
+         recordsKept},
+        {"the layout text without the panel's section",
+         [&] {
+             keepRecords();
+             DropLine(kLayoutUtf8, rtl::Utf8ToCp936(" 控制面板"));
+         },
+         {{"文件“资源文件/界面描述2.txt”已损坏：没有定义控制面板（第 2 "
+           "个区域）；没有退出程序的按钮（命令 303）。"}},
          recordsKept},
         // Damage as flipped bits leave it: picture names that are none, then
         // a number that is none; on a first start, without record files.
