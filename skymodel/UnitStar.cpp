@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "FilePath.h"
+#include "PlatformText.h"
 #include "RunTime.h"
 #include "SettingsStore.h"
 #include "UnitAstro.h"
@@ -284,9 +285,9 @@ std::vector<uint8_t> EncodeStarData(const TCorvela& Sky) {
 
 } // namespace star
 
-void TCorvela::LoadStarData() {
+std::vector<std::string> TCorvela::LoadStarData() {
     const char* name = "StarData.dat";
-    if (!rtl::FileExists(name)) return;
+    if (!rtl::FileExists(name)) return {};
 
     // Only the catalogue's own bytes are read; anything after them is ignored.
     // A file that cannot be read counts no stars over the empty tables.
@@ -299,6 +300,17 @@ void TCorvela::LoadStarData() {
         auto& records = this->*table;
         for (size_t i = 1; i < std::size(records); ++i) Record(r, records[i]);
     });
+
+    // The tables have fixed sizes, so a shorter file was cut; and stars all
+    // zero (a file of zeros) would pile the whole sky onto one point.
+    if (bytes.size() < star::StarDataSize)
+        return {rtl::msg::Gb("只有 ") + std::to_string(bytes.size()) +
+                rtl::msg::Gb(" 字节，应有 ") + std::to_string(star::StarDataSize) +
+                rtl::msg::Gb(" 字节")};
+    const auto starsInUse = bytes.begin() + CatalogueStarCount * RecordBytes<TSkyPoint>;
+    if (std::all_of(bytes.begin(), starsInUse, [](uint8_t b) { return b == 0; }))
+        return {rtl::msg::Gb("恒星表全是零，没有任何恒星")};
+    return {};
 }
 
 // ---------------------------------------------------------------------------
@@ -311,37 +323,66 @@ namespace {
 // story panel's 50 lines show (85 bytes each). Lines past it are not there.
 constexpr size_t kStoryFileLimit = size_t{1} << 20;
 
+std::string ReadStoryFile() {
+    std::vector<uint8_t> bytes =
+        rtl::ReadFileStart(rtl::MapFileName("StoryAll.dat"), kStoryFileLimit);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The file's lines one after the other; they end in CR LF, LF or a lone CR.
+class TStoryLines {
+public:
+    explicit TStoryLines(std::string_view text) : text_(text) {}
+    bool Next(std::string& line) {
+        if (at_ >= text_.size()) return false;
+        size_t end = text_.find_first_of("\r\n", at_);
+        if (end == std::string_view::npos) end = text_.size();
+        line.assign(text_.substr(at_, end - at_));
+        at_ = end;
+        if (at_ < text_.size()) {
+            ++at_;
+            if (text_[end] == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
+        }
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    size_t at_ = 0;
+};
+
 } // namespace
 
 void TCorvela::LoadStory(int32_t Index) {
     // A story that cannot be read leaves the panel with what it had.
-    std::vector<uint8_t> bytes;
+    std::string text;
     try {
-        bytes = rtl::ReadFileStart(rtl::MapFileName("StoryAll.dat"), kStoryFileLimit);
+        text = ReadStoryFile();
     } catch (const EInOutError&) {
         return;
     }
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    size_t at = 0;
-    // Lines end in CR LF, LF or a lone CR.
-    auto nextLine = [&](std::string& line) {
-        if (at >= text.size()) return false;
-        size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos) end = text.size();
-        line.assign(text.substr(at, end - at));
-        at = end;
-        if (at < text.size()) {
-            ++at;
-            if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
-        }
-        return true;
-    };
+    TStoryLines lines(text);
     std::string cn, en, line;
     int64_t wanted = 2 * static_cast<int64_t>(Index) - 1;
-    for (int64_t read = 0; read < wanted && nextLine(line); ++read) cn = line;
-    if (wanted >= 1 && !nextLine(en)) en.clear();
+    for (int64_t read = 0; read < wanted && lines.Next(line); ++read) cn = line;
+    if (wanted >= 1 && !lines.Next(en)) en.clear();
     StoryCN = std::move(cn);
     StoryEN = std::move(en);
+}
+
+std::vector<std::string> TCorvela::StoryFileFaults() const {
+    const std::string text = ReadStoryFile();
+    // A selection asks for a constellation 1..99 the catalogue names.
+    int64_t stories = 0;
+    for (int n = 1; n < ConstellationCapacity; ++n)
+        if (!Constellations[n].NameCN.empty()) stories = n;
+    TStoryLines lines(text);
+    std::string line;
+    int64_t count = 0;
+    while (count < 2 * stories && lines.Next(line)) ++count;
+    if (count >= 2 * stories) return {};
+    return {rtl::msg::Gb("只有 ") + std::to_string(count) + rtl::msg::Gb(" 行，应有 ") +
+            std::to_string(2 * stories) + rtl::msg::Gb(" 行（每个星座的中文、英文故事各一行）")};
 }
 
 // ---------------------------------------------------------------------------

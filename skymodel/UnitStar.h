@@ -167,10 +167,16 @@ public:
 
     // Fixed tables: horizon, scenery, grid, ring start points, grid labels.
     void InitSky();
-    // Reads StarData.dat from the current folder when it exists.
-    void LoadStarData();
+    // Reads StarData.dat from the current folder when it exists. Returns what
+    // makes it no whole catalogue (CP936 reasons, empty when it is whole or
+    // missing); what it holds is read all the same.
+    std::vector<std::string> LoadStarData();
     // Story Index from StoryAll.dat into StoryCN and StoryEN.
     void LoadStory(int32_t Index);
+    // What keeps StoryAll.dat from giving the story of every constellation
+    // the catalogue names (CP936 reasons); raises EInOutError when the file
+    // cannot be read.
+    std::vector<std::string> StoryFileFaults() const;
 
     // Recomputes every projected point, label, body and the target.
     void Update();

@@ -65,17 +65,22 @@ TEST_F(HostileFiles, StartUpReadersRefuseWhatIsNoFile) {
 
             Plant("StarData.dat", kind);
             m.Stars[1].Lon = 0.5;
-            failures += RefusedAsDue([&] { m.LoadStarData(); }, "StarData.dat", kind);
+            std::vector<std::string> faults;
+            failures += RefusedAsDue([&] { faults = m.LoadStarData(); }, "StarData.dat", kind);
             if (m.Stars[1].Lon != (kind == THostile::Sparse2GiB ? 0 : 0.5))
                 failures += std::string("stars from ") + KindName(kind) + "\n";
+            // Zeros make no catalogue.
+            if (faults.empty() != (kind != THostile::Sparse2GiB))
+                failures += std::string("catalogue faults of ") + KindName(kind) + "\n";
         }
         return failures;
     });
     EXPECT_TRUE(r.Passed) << r.Failure;
 }
 
-// A story that cannot be read keeps the panel's texts; a huge file is read
-// only as far as the stories of the catalogue can reach.
+// A story that cannot be read keeps the panel's texts, and the start-up's
+// check of the file says why; a huge file is read only as far as the
+// stories of the catalogue can reach.
 TEST_F(HostileFiles, StoriesComeOnlyFromAFileAndOnlyAsFarAsTheyReach) {
     const testsupport::ChildResult r = testsupport::RunBounded([&]() -> std::string {
         std::string failures;
@@ -88,9 +93,13 @@ TEST_F(HostileFiles, StoriesComeOnlyFromAFileAndOnlyAsFarAsTheyReach) {
             m.LoadStory(5);
             if (m.StoryCN != "old" || m.StoryEN != "old")
                 failures += std::string("story from ") + KindName(kind) + "\n";
+            failures += RefusedAsDue([&] { (void)m.StoryFileFaults(); }, "StoryAll.dat", kind);
         }
         Plant("StoryAll.dat", THostile::Sparse2GiB);
         m.LoadStory(5);
+        // The check at start-up reads as far as the stories do.
+        m.Constellations[5].NameCN = ShortString("c5");
+        if (m.StoryFileFaults().empty()) failures += "a file of zeros holds the stories\n";
         if (m.StoryCN.size() > (size_t{1} << 20) || !m.StoryEN.empty())
             failures += "a story of " + std::to_string(m.StoryCN.size()) + " bytes\n";
         return failures;

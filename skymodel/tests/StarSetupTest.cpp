@@ -8,6 +8,7 @@
 
 #include "RecordIO.h"
 #include "RunTime.h"
+#include "TextCodec.h"
 
 #include <sys/stat.h>
 
@@ -349,6 +350,47 @@ TEST_F(StarSetup, ShortStarDataFillsAsFarAsItReaches) {
     EXPECT_TRUE(IsZero(fresh.Stars[1]));
 }
 
+// A file that cannot hold the catalogue is damaged: shorter than the nine
+// tables, or without a single star among those in use. It is read as far as
+// it reaches all the same; a tail after the tables is ignored.
+TEST_F(StarSetup, StarDataThatIsNoWholeCatalogueIsDamaged) {
+    const std::string image = StarDataImage();
+    std::string noStars = image;
+    std::fill_n(noStars.begin(), 3144 * 64, '\0');
+    std::string lastStarOnly = noStars;
+    lastStarOnly[3143 * 64 + 16] = 1; // star 3144 of magnitude 0.1
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* fault; // UTF-8; empty for none
+    };
+    const Case cases[] = {
+        {"whole", image, ""},
+        {"with a tail", image + std::string(100, '\x55'), ""},
+        {"only the last star in use", lastStarOnly, ""},
+        {"empty", "", "只有 0 字节，应有 1028800 字节"},
+        {"the star table only", image.substr(0, 256000), "只有 256000 字节，应有 1028800 字节"},
+        {"one byte short", image.substr(0, 1028799), "只有 1028799 字节，应有 1028800 字节"},
+        {"no star in use", noStars, "恒星表全是零，没有任何恒星"},
+        {"zeros with a tail", std::string(1028800 + 4096, '\0'), "恒星表全是零，没有任何恒星"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("StarData.dat", c.file);
+        TCorvela m;
+        const std::vector<std::string> faults = m.LoadStarData();
+        std::string shown;
+        for (const std::string& f : faults) shown += rtl::Cp936ToUtf8(f);
+        EXPECT_EQ(shown, c.fault);
+        EXPECT_EQ(m.StarCount, 3144);
+    }
+    // What a short file holds is still read.
+    WriteFile("StarData.dat", image.substr(0, 256000));
+    TCorvela m;
+    EXPECT_EQ(m.LoadStarData().size(), 1u);
+    ExpectPoint(m.Stars[3144], 1, 3144);
+}
+
 TEST_F(StarSetup, MissingOrUnreadableStarData) {
     TCorvela& m = Sky();
     m.Stars[1].Lon = 0.5;
@@ -404,4 +446,43 @@ TEST_F(StarSetup, MissingStoryFileKeepsTheOldTexts) {
     ASSERT_EQ(mkfifo("StoryAll.dat", 0600), 0);
     m.LoadStory(1);
     EXPECT_EQ(m.StoryCN, "previous cn");
+}
+
+// The stories a selection can ask for: one line pair for each constellation
+// the catalogue names. A file with fewer lines, or one that cannot be read,
+// is at fault; more lines and a last line without its line end are not.
+TEST_F(StarSetup, StoryFileThatCannotGiveEveryStory) {
+    TCorvela& m = Sky();
+    for (int n : {1, 2, 3}) m.Constellations[n].NameCN = ShortString("c" + std::to_string(n));
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* fault; // UTF-8; empty for none
+    };
+    const Case cases[] = {
+        {"every story", "c1\r\ne1\r\nc2\r\ne2\r\nc3\r\ne3\r\n", ""},
+        {"the last line without its end", "c1\r\ne1\nc2\re2\r\nc3\r\ne3", ""},
+        {"empty texts", "\r\n\r\n\r\n\r\n\r\n\r\n", ""},
+        {"more lines", "c1\r\ne1\r\nc2\r\ne2\r\nc3\r\ne3\r\nc4\r\n", ""},
+        {"the last English text missing", "c1\r\ne1\r\nc2\r\ne2\r\nc3\r\n",
+         "只有 5 行，应有 6 行（每个星座的中文、英文故事各一行）"},
+        {"empty", "", "只有 0 行，应有 6 行（每个星座的中文、英文故事各一行）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("StoryAll.dat", c.file);
+        std::string shown;
+        for (const std::string& f : m.StoryFileFaults()) shown += rtl::Cp936ToUtf8(f);
+        EXPECT_EQ(shown, c.fault);
+    }
+    // The highest number named counts, a gap below it included.
+    m.Constellations[2].NameCN = ShortString();
+    m.Constellations[5].NameCN = ShortString("c5");
+    WriteFile("StoryAll.dat", std::string(9, '\n'));
+    EXPECT_EQ(m.StoryFileFaults().size(), 1u);
+    // A file that cannot be read says why.
+    std::filesystem::remove("StoryAll.dat");
+    EXPECT_THROW(m.StoryFileFaults(), EInOutError);
+    std::filesystem::create_directory("StoryAll.dat");
+    EXPECT_THROW(m.StoryFileFaults(), EInOutError);
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -134,13 +135,24 @@ void TFormSky::LoadDataFiles() {
     // The stored popup table never takes effect.
     SetDefaultPopupMenu();
     BuildPopupMenu();
-    if (!rtl::FileExists("StarData.dat"))
-        ShowErrorBox(IncompleteInstall(rtl::msg::FileNotFound(rtl::MapFileName("StarData.dat"))));
-    try {
-        SkyModel->LoadStarData();
-    } catch (const std::exception& e) {
-        ShowErrorBox(IncompleteInstall(e.what()));
-    }
+
+    // The catalogue and the stories come with the program. The stories are
+    // read again at each selection, which keeps the panel's texts quietly
+    // when they cannot be had: their file is told here, once.
+    auto installed = [&](const char* name, const std::function<std::vector<std::string>()>& read) {
+        const std::filesystem::path file = rtl::MapFileName(name);
+        if (!rtl::FileExists(name)) {
+            ShowErrorBox(IncompleteInstall(rtl::msg::FileNotFound(file)));
+            return;
+        }
+        try {
+            damaged(file, read());
+        } catch (const std::exception& e) {
+            ShowErrorBox(IncompleteInstall(e.what()));
+        }
+    };
+    installed("StarData.dat", [] { return SkyModel->LoadStarData(); });
+    installed("StoryAll.dat", [] { return SkyModel->StoryFileFaults(); });
 }
 
 void TFormSky::FormShow() {

@@ -3,6 +3,7 @@
 #include "DialogSupport.h"
 #include "FilePath.h"
 #include "HelpText.h"
+#include "PlatformText.h"
 #include "RecordIO.h"
 #include "RunTime.h"
 #include "TempFolder.h"
@@ -120,14 +121,37 @@ void TFormHelp::FormCreate() {
 }
 
 void TFormHelp::BuildContents() {
-    if (!rtl::FileExists(HelpFileName)) return;
-    std::string contents = help::BuildContents(ReadHelpFile(HelpFileName));
+    if (!rtl::FileExists(HelpFileName))
+        ManualFault(
+            TFormSky::IncompleteInstall(rtl::msg::FileNotFound(rtl::MapFileName(HelpFileName))));
+    std::optional<std::string> manual = ReadManual();
+    if (!manual) return;
+    std::string contents = help::BuildContents(*manual);
     builtContents_ = contents;
     // Without a temporary folder (already reported) the tree still has the
     // contents as built.
-    if (ContentsFileName.empty()) return;
-    rtl::WriteFileAtomic(ContentsFileName, std::vector<uint8_t>(contents.begin(), contents.end()),
-                         rtl::TLinkRule::Replace);
+    if (!ContentsFileName.empty())
+        rtl::WriteFileAtomic(ContentsFileName,
+                             std::vector<uint8_t>(contents.begin(), contents.end()),
+                             rtl::TLinkRule::Replace);
+    // Empty, or not a manual at all: nothing the viewer could show.
+    if (contents.empty())
+        ManualFault(TFormSky::IncompleteInstall(rtl::msg::DamagedFile(
+            rtl::MapFileName(HelpFileName), rtl::msg::Gb("没有任何章节标题（LIST 行）"))));
+}
+
+std::optional<std::string> TFormHelp::ReadManual() {
+    try {
+        return ReadHelpFile(HelpFileName);
+    } catch (const EInOutError& e) {
+        if (manualFaultTold_) return std::nullopt;
+        ManualFault(e.what());
+    }
+}
+
+void TFormHelp::ManualFault(const std::string& Message) {
+    manualFaultTold_ = true;
+    throw EInOutError(Message, rtl::MapFileName(HelpFileName));
 }
 
 void TFormHelp::LoadTree() {
@@ -136,9 +160,16 @@ void TFormHelp::LoadTree() {
     if (builtContents_) {
         contents = *builtContents_;
     } else {
+        // The manual could not be read and has said so; the list of an
+        // earlier start serves when it is there and ours, and says nothing
+        // of its own: the temporary file means nothing to the user.
         if (ContentsFileName.empty()) return;
-        std::vector<uint8_t> bytes = rtl::ReadOwnFile(ContentsFileName, help::MaxFileSize);
-        contents.assign(bytes.begin(), bytes.end());
+        try {
+            std::vector<uint8_t> bytes = rtl::ReadOwnFile(ContentsFileName, help::MaxFileSize);
+            contents.assign(bytes.begin(), bytes.end());
+        } catch (const EInOutError&) {
+            return;
+        }
     }
     std::string error;
     std::vector<help::TContentsNode> nodes = help::ReadContents(contents, &error);
@@ -150,13 +181,15 @@ void TFormHelp::LoadTree() {
         item->setText(0, dlg::Qs(node.Text));
         items.push_back(item);
     }
-    if (!error.empty()) throw ECorvelaError(error);
+    if (!error.empty() && builtContents_) throw ECorvelaError(error);
 }
 
 void TFormHelp::ShowSection(int32_t K) {
     if (!rtl::FileExists(HelpFileName)) return;
+    std::optional<std::string> manual = ReadManual();
+    if (!manual) return;
     SectionLines.clear();
-    SectionLines = help::SectionText(ReadHelpFile(HelpFileName), K);
+    SectionLines = help::SectionText(*manual, K);
     // Line by line, so that a line ending in half a character loses it.
     QStringList shown;
     for (const std::string& line : SectionLines) shown << dlg::Qs(line);

@@ -44,9 +44,12 @@ public:
     void TreeView1Change(QTreeWidgetItem* Node);
 
     // ---- Own operations -----------------------------------------------------
-    // Writes the contents file from the help file; nothing without one.
+    // Writes the contents file from the help file; nothing without one. A
+    // manual that is missing, cannot be read or has no heading is raised as
+    // an incomplete installation.
     void BuildContents();
-    // Section K of the help file into Memo1; nothing without a help file.
+    // Section K of the help file into Memo1; nothing without a help file,
+    // nor when its fault was told already.
     void ShowSection(int32_t K);
 
 protected:
@@ -57,8 +60,14 @@ private:
     // The tree from the contents as built, or else from the contents file
     // of an earlier start when it is ours.
     void LoadTree();
+    // The manual's text. A fault of it is raised the first time only, and
+    // nothing is had after that.
+    std::optional<std::string> ReadManual();
+    // Raises a fault of the manual, and notes that it was told.
+    [[noreturn]] void ManualFault(const std::string& Message);
 
     std::optional<std::string> builtContents_;
+    bool manualFaultTold_ = false;
 };
 
 // The one help viewer, made at start-up after the other dialogs.

@@ -130,7 +130,7 @@ TEST_F(DamagedInstall, EachMissingOrDamagedFileIsReportedOnce) {
     // A message as the start of its text (UTF-8), and whether it goes on to
     // say the program's files are incomplete.
     struct Message {
-        const char* start;
+        std::string start;
         bool incomplete = true;
     };
     struct Case {
@@ -151,11 +151,20 @@ TEST_F(DamagedInstall, EachMissingOrDamagedFileIsReportedOnce) {
         EXPECT_EQ(testsupport::ReadBytes("Section.dat"), keptRecords.at(0));
         EXPECT_EQ(testsupport::ReadBytes("Active.dat"), keptRecords.at(1));
     };
+    // Constellation 1 chosen, as from the star tool: no further message.
+    auto storyWithoutWord = [&](const std::string& english) {
+        const size_t before = Errors.size();
+        FindObject(1, false);
+        Form().ComposeFrame();
+        EXPECT_EQ(Errors.size(), before);
+        EXPECT_TRUE(ActiveStory.Shown);
+        EXPECT_NE(Sky().StoryEN.find(english), std::string::npos) << Sky().StoryEN;
+    };
     auto pipe = [](const char* name) {
         fs::remove(name);
         ASSERT_EQ(mkfifo(name, 0600), 0);
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"no LoadImg.rxf",
          [] { fs::remove("LoadImg.rxf"); },
          {{"找不到文件“LoadImg.rxf”。"}},
@@ -318,7 +327,52 @@ TEST_F(DamagedInstall, EachMissingOrDamagedFileIsReportedOnce) {
          },
          {{"无法打开文件“StarData.dat”：这是文件夹，不是文件。"}},
          [&] { EXPECT_EQ(Sky().StarCount, 0); }},
+        // The tables have fixed sizes: what is read of a short file is shown.
+        {"an empty StarData.dat",
+         [] { testsupport::WriteBytes("StarData.dat", {}); },
+         {{"文件“StarData.dat”已损坏：只有 0 字节，应有 1028800 字节。"}},
+         noCheck},
+        {"StarData.dat cut in half",
+         [] { Damage("StarData.dat", [](auto& b) { b.resize(b.size() / 2); }); },
+         {{"文件“StarData.dat”已损坏：只有 514400 字节，应有 1028800 字节。"}},
+         [&] { EXPECT_NE(Sky().Stars[1].Lon, 0); }},
+        {"2 GiB of zeros as StarData.dat",
+         [] {
+             testsupport::WriteBytes("StarData.dat", {});
+             fs::resize_file("StarData.dat", uint64_t{2} << 30);
+         },
+         {{"文件“StarData.dat”已损坏：恒星表全是零，没有任何恒星。"}},
+         noCheck},
+        // The stories are read at each selection; the file is told at start,
+        // and a selection then keeps the panel's texts without a word.
+        {"no StoryAll.dat",
+         [] { fs::remove("StoryAll.dat"); },
+         {{"找不到文件“StoryAll.dat”。"}},
+         [&] { storyWithoutWord(""); }},
+        {"a folder as StoryAll.dat",
+         [] {
+             fs::remove("StoryAll.dat");
+             fs::create_directory("StoryAll.dat");
+         },
+         {{"无法打开文件“StoryAll.dat”：这是文件夹，不是文件。"}},
+         [&] { storyWithoutWord(""); }},
+        {"a pipe as StoryAll.dat",
+         [&] { pipe("StoryAll.dat"); },
+         {{"无法打开文件“StoryAll.dat”：这不是普通文件。"}},
+         [&] { storyWithoutWord(""); }},
+        // The stories before the cut still come.
+        {"StoryAll.dat cut in half",
+         [] { Damage("StoryAll.dat", [](auto& b) { b.resize(b.size() / 2); }); },
+         {{"文件“StoryAll.dat”已损坏：只有 "}},
+         [&] { storyWithoutWord("Andromeda"); }},
     };
+    // Root reads whatever the mode says.
+    if (geteuid() != 0)
+        for (const char* name : {"StarData.dat", "StoryAll.dat"})
+            cases.push_back({name,
+                             [name] { fs::permissions(name, fs::perms::none); },
+                             {{std::string("无法打开文件“") + name + "”：没有读取的权限。"}},
+                             [name] { fs::permissions(name, fs::perms::owner_all); }});
     const fs::path run = std::getenv("CORVELA_RUN_DIR");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,8 +388,9 @@ TEST_F(DamagedInstall, EachMissingOrDamagedFileIsReportedOnce) {
             for (int frame = 0; frame < 3; ++frame) {
                 Sky().Update();
                 Form().FormMouseMove(400, 200);
-                // A deep-sky picture over the sky, when there is a catalogue.
-                if (Sky().StarCount > 0) Form().HoverId = 1;
+                // A deep-sky picture over the sky, when the catalogue names
+                // one (the mouse finds no object without a name).
+                if (!Sky().DeepSkyNames[1].NameEN.empty()) Form().HoverId = 1;
                 Form().ComposeFrame();
             }
             EXPECT_FALSE(watch.Fired()) << "start-up waited on a pipe";

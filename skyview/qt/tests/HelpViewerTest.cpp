@@ -147,7 +147,8 @@ TEST_F(HelpViewer, HalfCharactersNeverReachTheScreen) {
 TEST_F(HelpViewer, ManualWithoutHeadingsGivesEmptyTreeAndText) {
     WriteHelp({"only text", "and more"});
     auto f = Make();
-    EXPECT_EQ(ErrorText(), "");
+    EXPECT_EQ(ErrorText(), "文件“帮助.txt”已损坏：没有任何章节标题（LIST 行）。"
+                           "程序的文件不完整，请重新安装本程序。\n");
     EXPECT_TRUE(Nodes(*f).empty());
     EXPECT_TRUE(fs::is_regular_file(ContentsFile()));
     EXPECT_EQ(fs::file_size(ContentsFile()), 0u);
@@ -155,21 +156,14 @@ TEST_F(HelpViewer, ManualWithoutHeadingsGivesEmptyTreeAndText) {
 }
 
 TEST_F(HelpViewer, MissingManualUsesOnlyAnEarlierContentsFileOfOurs) {
-    // No manual and no earlier contents: the file error names the contents
-    // file; the viewer opens empty and stays usable.
-    {
-        auto f = Make();
-        EXPECT_NE(ErrorText().find(ContentsFile().string()), std::string::npos) << ErrorText();
-        EXPECT_TRUE(Nodes(*f).empty());
-        Open(*f, [&] { EXPECT_EQ(f->Memo1->toPlainText(), QString()); });
-    }
+    const std::string missing = "找不到文件“帮助.txt”。程序的文件不完整，请重新安装本程序。\n";
     // A start with the manual leaves its contents; the next start without
     // the manual shows that tree, and choosing a node changes nothing.
     WriteHelp({"LIST   one", "a", "LIST    two"});
     Make();
     fs::remove(folder.path() / "帮助.txt");
     auto f = Make();
-    EXPECT_EQ(ErrorText(), "");
+    EXPECT_EQ(ErrorText(), missing);
     EXPECT_EQ(Nodes(*f), (std::vector<std::string>{"one", "  two"}));
     Open(*f, [&] {
         f->TreeView1->setCurrentItem(Node(*f, 1));
@@ -182,7 +176,7 @@ TEST_F(HelpViewer, MissingManualUsesOnlyAnEarlierContentsFileOfOurs) {
     fs::remove(ContentsFile());
     fs::create_symlink(planted, ContentsFile());
     f = Make();
-    EXPECT_NE(ErrorText().find(ContentsFile().string()), std::string::npos) << ErrorText();
+    EXPECT_EQ(ErrorText(), missing);
     EXPECT_TRUE(Nodes(*f).empty());
 }
 
@@ -235,26 +229,56 @@ TEST_F(HelpViewer, StartUpErrorsAreReportedAndTheViewerStillWorks) {
         EXPECT_TRUE(f->ContentsFileName.empty());
         EXPECT_EQ(Nodes(*f), (std::vector<std::string>{"one", "  two"}));
     }
-    // A manual that exists but cannot be read: reported, empty viewer.
-    if (geteuid() != 0) { // root reads whatever the mode says
-        chmod((folder.path() / "帮助.txt").c_str(), 0);
+}
+
+// The manual comes with the program: missing, unreadable or without a
+// single section, it is told once, by its own name and with the reinstall
+// sentence, never by the contents file the viewer then could not fill. The
+// viewer opens empty, and opening it again says nothing more.
+TEST_F(HelpViewer, DamagedManualIsToldOnceByItsOwnName) {
+    const fs::path manual = folder.path() / "帮助.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* message; // UTF-8, before the reinstall sentence
+    };
+    const char* noSection = "文件“帮助.txt”已损坏：没有任何章节标题（LIST 行）。";
+    std::vector<Case> cases = {
+        {"missing", [] {}, "找不到文件“帮助.txt”。"},
+        {"empty", [&] { testsupport::WriteBytes(manual, {}); }, noSection},
+        {"random bytes", [&] { testsupport::WriteBytes(manual, std::vector<uint8_t>(999, 0xC3)); },
+         noSection},
+        {"a folder", [&] { fs::create_directory(manual); },
+         "无法打开文件“帮助.txt”：这是文件夹，不是文件。"},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(manual.c_str(), 0600), 0); },
+         "无法打开文件“帮助.txt”：这不是普通文件。"},
+        {"larger than a manual can be",
+         [&] {
+             WriteHelp({"LIST   one"});
+             fs::resize_file(manual, help::MaxFileSize + 1);
+         },
+         "文件“帮助.txt”过大：超过 4194304 字节，没有读取。"},
+    };
+    if (geteuid() != 0) // root reads whatever the mode says
+        cases.push_back({"unreadable",
+                         [&] {
+                             WriteHelp({"LIST   one"});
+                             fs::permissions(manual, fs::perms::none);
+                         },
+                         "无法打开文件“帮助.txt”：没有读取的权限。"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(manual);
+        fs::remove_all(ContentsFile().parent_path());
+        c.damage();
         auto f = Make();
-        EXPECT_NE(ErrorText().find("帮助.txt"), std::string::npos) << ErrorText();
+        EXPECT_EQ(ErrorText(), std::string(c.message) + "程序的文件不完整，请重新安装本程序。\n");
         EXPECT_TRUE(Nodes(*f).empty());
-        Open(*f, [] {});
-    }
-    // A folder in place of the manual: reported as no file of an
-    // incomplete installation; the viewer still opens.
-    fs::remove(folder.path() / "帮助.txt");
-    fs::create_directory(folder.path() / "帮助.txt");
-    {
-        auto f = Make();
-        EXPECT_EQ(ErrorText().rfind("无法打开文件“帮助.txt”：这是文件夹，不是文件。"
-                                    "程序的文件不完整，请重新安装本程序。\n",
-                                    0),
-                  0u)
-            << ErrorText();
-        Open(*f, [] {});
+        for (int opening = 0; opening < 2; ++opening)
+            Open(*f, [&] { EXPECT_EQ(f->Memo1->toPlainText(), QString()); });
+        EXPECT_EQ(errors.messages.size(), 1u) << ErrorText();
+        std::error_code ec;
+        fs::permissions(manual, fs::perms::owner_all, ec);
     }
 }
 
