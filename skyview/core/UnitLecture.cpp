@@ -87,6 +87,8 @@ double DistanceWrapped(double target, double current) {
 
 // One degree toward (targetAround, targetUpDown), turning the first axis the
 // shorter way before the second. lowerClamp is applied after moving down.
+// Where a clamp holds the second axis in place it can get no nearer: that
+// counts as arrived, so that a move toward a target past it ends.
 int MoveToward(double& around, double& upDown, double targetAround, double targetUpDown,
                double lowerClamp) {
     double d = DistanceWrapped(targetAround, around);
@@ -102,13 +104,17 @@ int MoveToward(double& around, double& upDown, double targetAround, double targe
     }
     double a = upDown - targetUpDown;
     if (a > kDegree) {
-        upDown -= kDegree;
-        if (upDown <= lowerClamp) upDown = lowerClamp;
+        double down = upDown - kDegree;
+        if (down <= lowerClamp) down = lowerClamp;
+        if (down == upDown) return 0;
+        upDown = down;
         return 204;
     }
     if (a < -kDegree) {
-        upDown += kDegree;
-        if (upDown >= kHalfPi) upDown = kHalfPi;
+        double up = upDown + kDegree;
+        if (up >= kHalfPi) up = kHalfPi;
+        if (up == upDown) return 0;
+        upDown = up;
         return 202;
     }
     return 0;

@@ -115,8 +115,9 @@ bool NamesSelectable(int32_t id);
 void ReadStep(ByteReader& r, TLectureStep& s);
 void WriteStep(ByteWriter& w, const TLectureStep& s);
 // Brings what a file may hold into what the player can use: counts into
-// their tables, angles finite and within a turn or two, dates within a
-// million years, city and object numbers onto existing entries (else 0).
+// their tables, angles finite and within a turn or two, latitudes and view
+// altitudes within 90 degrees, dates within a million years, city and
+// object numbers onto existing entries (else 0).
 void SanitizeStep(TLectureStep& s);
 // A whole file: format letter 'F' (steps, then header) or 'R' (header, then
 // steps).
