@@ -96,6 +96,9 @@ void StartProgramStatus();
 // the user's own). Leaving the programme keeps the zone in force, and the
 // next programme takes that as the user's.
 void LeaveProgrammeTimeZone();
+// Applying a step's display puts its faint limit in force; leaving the
+// programme gives back the user's own, the one before the programme's first.
+void LeaveProgrammeStarLimit();
 void FillStoryFromStep(int32_t N, int32_t WidthPx, int32_t CharPx);
 
 void InitUnitLecture();
