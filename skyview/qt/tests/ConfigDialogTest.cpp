@@ -434,24 +434,35 @@ TEST_F(ConfigDialog, CitiesOfTheSameNameAreEachTheirOwn) {
     }
 }
 
-TEST_F(ConfigDialog, OkAppliesTheOptions) {
+// A scroll bar shows the nearest of its steps; confirmed without being
+// moved, it leaves the value it could not show as it was.
+TEST_F(ConfigDialog, OkAppliesTheOptionsTheUserMoved) {
     struct Case {
         int starLimit;
         int speed;
         int shownStars, shownSpeed;
-        int newLimit, newSpeed, period;
+        int newLimit, newSpeed, period; // after one step down each
     } cases[] = {
-        {100, 0, 8, 2, 80, 2, 36}, // the model's default; no options file
-        {45, 10, 4, 10, 40, 10, 20},
-        {0, 18, 2, 18, 20, 18, 4},
+        {100, 0, 8, 2, 70, 2, 36}, // the model's default; no options file
+        {45, 10, 4, 10, 30, 9, 22},
+        {0, 30, 2, 18, 20, 17, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.starLimit);
         SkyModel->StarLimit = c.starLimit;
         SubtitleSpeed = c.speed;
+        ScrollTicker.Period = 99;
         Open();
         EXPECT_EQ(dialog->ScrollBar1->value(), c.shownStars);
         EXPECT_EQ(dialog->ScrollBar2->value(), c.shownSpeed);
+        Ok();
+        EXPECT_EQ(SkyModel->StarLimit, c.starLimit);
+        EXPECT_EQ(SubtitleSpeed, c.speed);
+        EXPECT_EQ(ScrollTicker.Period, 99);
+
+        Open();
+        for (QScrollBar* bar : {dialog->ScrollBar1, dialog->ScrollBar2})
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
         Ok();
         EXPECT_EQ(SkyModel->StarLimit, c.newLimit);
         EXPECT_EQ(SubtitleSpeed, c.newSpeed);
@@ -745,13 +756,23 @@ TEST_F(ConfigDialog, DatePickerShowsWhatItCanAndTheBoxesTheModel) {
         EXPECT_EQ(dialog->EditDay->text(), QString::number(c.day));
         Click(dialog->Button2);
     }
-    // Confirming without touching the boxes keeps the year.
-    m.Year = 12345;
-    m.Month = 6;
-    m.Day = 7;
+    // Confirming without touching the boxes keeps the year, also one longer
+    // than the year box holds; a year typed is taken.
+    for (int32_t year : {12345, 1000000, -123456, -1000000}) {
+        SCOPED_TRACE(year);
+        m.Year = year;
+        m.Month = 6;
+        m.Day = 7;
+        Open();
+        Ok();
+        EXPECT_EQ(m.Year, year);
+        EXPECT_EQ(m.Month, 6);
+        EXPECT_EQ(m.Day, 7);
+    }
     Open();
+    dialog->EditYear->setText(U("-12345"));
     Ok();
-    EXPECT_EQ(m.Year, 12345);
+    EXPECT_EQ(m.Year, -12345);
 }
 
 TEST_F(ConfigDialog, PickerAndNowButtonFillTheDateBoxes) {
