@@ -358,11 +358,14 @@ void TFormConfig::ShowCityPlace() {
 void TFormConfig::ShowTypedPlace(const double* Latitude, const double* Longitude,
                                  const int32_t* TimeZone) {
     if (Longitude) {
-        if (*Longitude > 0)
+        // A programme's moves keep the longitude within a turn east: shown
+        // as the same meridian within 180 degrees east or west.
+        const double lon = std::remainder(*Longitude, 2 * Pi);
+        if (lon > 0)
             RadioButtonEast->setChecked(true);
         else
             RadioButtonWest->setChecked(true);
-        EditLong->setText(dlg::Qs(dlg::AngleText(*Longitude)));
+        EditLong->setText(dlg::Qs(dlg::AngleText(lon)));
     }
     if (TimeZone) EditTimeZone->setText(QString::number(std::abs(static_cast<int64_t>(*TimeZone))));
     if (Latitude) {

@@ -346,6 +346,46 @@ TEST_F(ConfigDialog, ConfirmingAgainWithoutAChangeKeepsThePlaceAndZone) {
     EXPECT_TRUE(errors.messages.empty());
 }
 
+// A programme moves the longitude within a whole turn east: the dialog
+// shows the same meridian as its hints have it, and confirming keeps it.
+TEST_F(ConfigDialog, ALongitudeBeyond180EastShowsAsTheSamePlaceWest) {
+    struct Case {
+        double longitude; // degrees, in the model
+        bool east;
+        const char* shown;
+    } cases[] = {
+        {284.4, false, "75.6"}, {239, false, "121"},  {180, true, "180"},     {450, true, "90"},
+        {-200, true, "160"},    {359.98, false, "0"}, {116.4, true, "116.4"},
+    };
+    TCorvela& m = *SkyModel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.longitude);
+        m.City = 0;
+        m.Longitude = c.longitude * kDeg;
+        m.Latitude = 40 * kDeg;
+        m.TimeZone = 0;
+        Open();
+        EXPECT_EQ(dialog->RadioButtonEast->isChecked(), c.east);
+        EXPECT_EQ(dialog->RadioButtonWest->isChecked(), !c.east);
+        EXPECT_EQ(dialog->LabelLongSign->text(), c.east ? U("东") : U("西"));
+        EXPECT_EQ(dialog->EditLong->text(), U(c.shown));
+        Ok();
+        EXPECT_EQ(m.Longitude, c.longitude * kDeg);
+        EXPECT_EQ(m.TimeZone, 0);
+    }
+
+    // The stored place, as the button shows it.
+    m.Longitude = 284.4 * kDeg;
+    m.SaveSettings();
+    m.Longitude = 0;
+    Open();
+    Click(dialog->Button4);
+    EXPECT_TRUE(dialog->RadioButtonWest->isChecked());
+    EXPECT_EQ(dialog->EditLong->text(), U("75.6"));
+    Ok();
+    EXPECT_EQ(m.Longitude, 284.4 * kDeg);
+}
+
 TEST_F(ConfigDialog, AnEditedPlaceTakesTheSignOfItsHemisphere) {
     AddCity("西班牙", "马德里", 40.4, -3.683333, 1);
     Open();
