@@ -777,6 +777,19 @@ bool ReadAngle(const rtl::SettingsKey& key, std::string_view name, double& value
     return true;
 }
 
+// What the readers above take for a place the model may hold beyond them:
+// a latitude past a pole is the pole, a longitude past a turn the same
+// meridian within it, no number at all zero.
+double StoredLatitude(double v) {
+    if (IsPlaceLatitude(v)) return v;
+    return std::isnan(v) ? 0 : std::clamp(v, -std::numbers::pi / 2, std::numbers::pi / 2);
+}
+
+double StoredLongitude(double v) {
+    if (IsPlaceAngle(v)) return v;
+    return std::isfinite(v) ? std::fmod(v, 2 * std::numbers::pi) : 0;
+}
+
 void WriteAngle(rtl::SettingsKey& key, std::string_view name, double value) {
     ByteWriter w;
     w.field(value);
@@ -819,8 +832,8 @@ bool TCorvela::SaveSettings() {
     if (!key.OpenKey(SettingsKeyName, true)) return false;
     // All eight values in one replace of the stored key.
     key.BeginUpdate();
-    WriteAngle(key, "Latitude", Latitude);
-    WriteAngle(key, "Longitude", Longitude);
+    WriteAngle(key, "Latitude", StoredLatitude(Latitude));
+    WriteAngle(key, "Longitude", StoredLongitude(Longitude));
     key.WriteDWord("TimeZone", static_cast<uint32_t>(TimeZone));
     key.WriteDWord("Mode1", static_cast<uint32_t>(Mode1));
     key.WriteDWord("Mode2", static_cast<uint32_t>(Mode2));

@@ -178,6 +178,46 @@ TEST_F(StarSettings, UnreadableValueStopsTheReadingAndRewritesTheKey) {
     }
 }
 
+// A place the reader would refuse never reaches the store: saved, it would
+// cost the next start every stored value after it. The model keeps its own.
+TEST_F(StarSettings, APlaceBeyondThePolesOrTurnsIsStoredAsOneTheReaderTakes) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double lat, lon;             // in the model
+        double storedLat, storedLon; // in the store
+    } cases[] = {
+        {"120 degrees north", 120 * Pi / 180, 2.25, Pi / 2, 2.25},
+        {"100 degrees south", -100 * Pi / 180, -1.0, -Pi / 2, -1.0},
+        {"the pole and a whole turn are kept", -Pi / 2, 2 * Pi, -Pi / 2, 2 * Pi},
+        {"longitude beyond a turn", 0.5, 3.5 * Pi, 0.5, 1.5 * Pi},
+        {"longitude beyond a turn west", 0.5, -2 * Pi - 1, 0.5, -1},
+        {"no numbers", std::nan(""), -inf, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCorvela& m = Sky();
+        m.Latitude = c.lat;
+        m.Longitude = c.lon;
+        m.TimeZone = -5;
+        m.Mode1 = dfConstName;
+        m.City = 12;
+        ASSERT_TRUE(m.SaveSettings());
+        EXPECT_TRUE(std::isnan(c.lat) ? std::isnan(m.Latitude) : m.Latitude == c.lat);
+        Stored s = ReadBack();
+        EXPECT_NEAR(s.lat, c.storedLat, 1e-12);
+        EXPECT_NEAR(s.lon, c.storedLon, 1e-12);
+
+        TCorvela fresh;
+        fresh.LoadSettings();
+        EXPECT_EQ(fresh.Latitude, s.lat);
+        EXPECT_EQ(fresh.Longitude, s.lon);
+        EXPECT_EQ(fresh.TimeZone, -5);
+        EXPECT_EQ(fresh.Mode1, dfConstName);
+        EXPECT_EQ(fresh.City, 12);
+    }
+}
+
 TEST_F(StarSettings, ModesAreKeptAsTheirLow32Bits) {
     {
         rtl::SettingsKey key;

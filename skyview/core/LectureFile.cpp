@@ -26,6 +26,12 @@ double SaneAngle(double a) {
     return a;
 }
 
+// Nothing lies past a pole: a move toward it would stop there and never
+// arrive, and the settings store takes no such latitude.
+double SaneElevation(double a) {
+    return std::clamp(SaneAngle(a), -std::numbers::pi / 2, std::numbers::pi / 2);
+}
+
 } // namespace
 
 namespace lecture {
@@ -135,9 +141,9 @@ void SanitizeStep(TLectureStep& s) {
     s.Hour = ClampDate(s.Hour);
     s.Minute = ClampDate(s.Minute);
     s.Longitude = SaneAngle(s.Longitude);
-    s.Latitude = SaneAngle(s.Latitude);
+    s.Latitude = SaneElevation(s.Latitude);
     s.ViewAzimuth = SaneAngle(s.ViewAzimuth);
-    s.ViewAltitude = SaneAngle(s.ViewAltitude);
+    s.ViewAltitude = SaneElevation(s.ViewAltitude);
     if (s.City < 0 || s.City > kCityCapacity) s.City = 0;
     if (!NamesObject(s.TargetId)) s.TargetId = 0;
     if (!NamesSelectable(s.SelectedId)) s.SelectedId = 0;

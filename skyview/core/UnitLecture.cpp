@@ -87,6 +87,8 @@ double DistanceWrapped(double target, double current) {
 
 // One degree toward (targetAround, targetUpDown), turning the first axis the
 // shorter way before the second. lowerClamp is applied after moving down.
+// Where a clamp holds the second axis in place it can get no nearer: that
+// counts as arrived, so that a move toward a target past it ends.
 int MoveToward(double& around, double& upDown, double targetAround, double targetUpDown,
                double lowerClamp) {
     double d = DistanceWrapped(targetAround, around);
@@ -102,32 +104,50 @@ int MoveToward(double& around, double& upDown, double targetAround, double targe
     }
     double a = upDown - targetUpDown;
     if (a > kDegree) {
-        upDown -= kDegree;
-        if (upDown <= lowerClamp) upDown = lowerClamp;
+        double down = upDown - kDegree;
+        if (down <= lowerClamp) down = lowerClamp;
+        if (down == upDown) return 0;
+        upDown = down;
         return 204;
     }
     if (a < -kDegree) {
-        upDown += kDegree;
-        if (upDown >= kHalfPi) upDown = kHalfPi;
+        double up = upDown + kDegree;
+        if (up >= kHalfPi) up = kHalfPi;
+        if (up == upDown) return 0;
+        upDown = up;
         return 202;
     }
     return 0;
 }
 
+// A setting of the user's that a programme overrides, held from the
+// programme's first override until the programme is left.
+struct TUserSetting {
+    bool Held = false;
+    int32_t Value = 0;
+    void Hold(int32_t current) {
+        if (Held) return;
+        Value = current;
+        Held = true;
+    }
+};
+
 // The user's own time zone while a programme tells its clock times in the
-// zones of its cities.
-bool userZoneHeld = false;
-int32_t userZone = 0;
+// zones of its cities, and faint limit while it shows its own.
+TUserSetting userZone, userLimit;
 
 // A step at a city of the list tells its clock time in that city's zone;
 // one at a typed place in the user's.
 void UseZoneOfStepPlace(int32_t city) {
     TCorvela& m = *SkyModel;
-    if (!userZoneHeld) {
-        userZone = m.TimeZone;
-        userZoneHeld = true;
-    }
-    m.TimeZone = city >= 1 && city <= CityCount ? Cities[city].TimeZone : userZone;
+    userZone.Hold(m.TimeZone);
+    m.TimeZone = city >= 1 && city <= CityCount ? Cities[city].TimeZone : userZone.Value;
+}
+
+void UseStarLimitOfStep(int32_t limit) {
+    TCorvela& m = *SkyModel;
+    userLimit.Hold(m.StarLimit);
+    m.StarLimit = limit;
 }
 
 // Aims the view at the tracked object where it stands at the model's time
@@ -313,7 +333,7 @@ void TLecture::ApplyStep(int32_t N, bool Force) {
     }
     if (Force || s.ApplyDisplay) {
         m.DisplayFlags = s.DisplayFlags;
-        m.StarLimit = s.StarLimit;
+        UseStarLimitOfStep(s.StarLimit);
     }
     if (Force || s.ApplyOverlay) {
         // Counts are clamped again for steps that did not come from a file.
@@ -439,7 +459,12 @@ void LeaveProgrammeTimeZone() {
     // Date, time and place stay as the programme left them, and so does the
     // zone in force: even halfway between a city and a typed place, another
     // zone would turn the sky shown into another moment.
-    userZoneHeld = false;
+    userZone = {};
+}
+
+void LeaveProgrammeStarLimit() {
+    if (userLimit.Held) SkyModel->StarLimit = userLimit.Value;
+    userLimit = {};
 }
 
 void StartProgramStatus() {
@@ -491,7 +516,8 @@ void FillStoryFromStep(int32_t N, int32_t WidthPx, int32_t CharPx) {
 
 void InitUnitLecture() {
     if (!Lecture) Lecture = new TLecture();
-    userZoneHeld = false;
+    userZone = {};
+    userLimit = {};
     *Lecture = TLecture();
     Lecture->Title = rtl::Utf8ToCp936("新节目");
     Lecture->LineCount = 0;

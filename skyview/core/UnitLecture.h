@@ -96,6 +96,9 @@ void StartProgramStatus();
 // the user's own). Leaving the programme keeps the zone in force, and the
 // next programme takes that as the user's.
 void LeaveProgrammeTimeZone();
+// Applying a step's display puts its faint limit in force; leaving the
+// programme gives back the user's own, the one before the programme's first.
+void LeaveProgrammeStarLimit();
 void FillStoryFromStep(int32_t N, int32_t WidthPx, int32_t CharPx);
 
 void InitUnitLecture();
@@ -115,8 +118,9 @@ bool NamesSelectable(int32_t id);
 void ReadStep(ByteReader& r, TLectureStep& s);
 void WriteStep(ByteWriter& w, const TLectureStep& s);
 // Brings what a file may hold into what the player can use: counts into
-// their tables, angles finite and within a turn or two, dates within a
-// million years, city and object numbers onto existing entries (else 0).
+// their tables, angles finite and within a turn or two, latitudes and view
+// altitudes within 90 degrees, dates within a million years, city and
+// object numbers onto existing entries (else 0).
 void SanitizeStep(TLectureStep& s);
 // A whole file: format letter 'F' (steps, then header) or 'R' (header, then
 // steps).

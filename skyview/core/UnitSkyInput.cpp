@@ -360,8 +360,10 @@ void TFormSky::ResetViewOptions(int32_t NewToolMode) {
     StepLineCount = 0;
     StepLabelCount = 0;
     LeaveProgrammeTimeZone();
-    // The ground (the horizon cut, day or night) and maybe the zone changed:
-    // the next frame must not show the programme's projection.
+    LeaveProgrammeStarLimit();
+    // The ground (the horizon cut, day or night), maybe the zone and the
+    // faint limit changed: the next frame must not show the programme's
+    // projection.
     RecomputeRequest = true;
 
     const int32_t flags[4] = {SelConstFlags.ShowName, SelConstFlags.ShowLines,

@@ -276,6 +276,16 @@ TFormConfig::TFormConfig(QWidget* parent) : QDialog(parent) {
     for (QLineEdit* e : {EditLong, EditLat, EditTimeZone})
         connect(e, &QLineEdit::textChanged, this, dlg::Bind(this, &TFormConfig::EditLatChange));
     connect(Button4, &QPushButton::clicked, this, dlg::Bind(this, &TFormConfig::Button4Click));
+    connect(EditYear, &QLineEdit::textChanged, this, [this] { LeftAlone.Year = false; });
+    // Moved, or pressed at an end: a press there moves nothing but asks for
+    // that end.
+    auto touched = [this](QScrollBar* bar, bool TLeftAlone::*alone) {
+        auto mark = [this, alone] { LeftAlone.*alone = false; };
+        connect(bar, &QScrollBar::valueChanged, this, mark);
+        connect(bar, &QScrollBar::actionTriggered, this, mark);
+    };
+    touched(ScrollBar1, &TLeftAlone::StarLimit);
+    touched(ScrollBar2, &TLeftAlone::SubtitleSpeed);
     connect(Button1, &QPushButton::clicked, this, dlg::Bind(this, &TFormConfig::Button1Click));
     connect(Button2, &QPushButton::clicked, this, dlg::Bind(this, &TFormConfig::Button2Click));
 }
@@ -348,11 +358,14 @@ void TFormConfig::ShowCityPlace() {
 void TFormConfig::ShowTypedPlace(const double* Latitude, const double* Longitude,
                                  const int32_t* TimeZone) {
     if (Longitude) {
-        if (*Longitude > 0)
+        // A programme's moves keep the longitude within a turn east: shown
+        // as the same meridian within 180 degrees east or west.
+        const double lon = std::remainder(*Longitude, 2 * Pi);
+        if (lon > 0)
             RadioButtonEast->setChecked(true);
         else
             RadioButtonWest->setChecked(true);
-        EditLong->setText(dlg::Qs(dlg::AngleText(*Longitude)));
+        EditLong->setText(dlg::Qs(dlg::AngleText(lon)));
     }
     if (TimeZone) EditTimeZone->setText(QString::number(std::abs(static_cast<int64_t>(*TimeZone))));
     if (Latitude) {
@@ -483,12 +496,17 @@ void TFormConfig::ShowOtherOptions() {
     CheckBoxVoice->setChecked(UseVoice);
     ckFullScr->setChecked(FullScreen);
     ckWithName->setChecked(NebulaNames);
+    LeftAlone.StarLimit = LeftAlone.SubtitleSpeed = true;
 }
 
 void TFormConfig::ApplyOtherOptions() {
-    SkyModel->StarLimit = ScrollBar1->value() * 10;
-    SubtitleSpeed = ScrollBar2->value();
-    ScrollTicker.Period = (20 - SubtitleSpeed) * 2;
+    // The bars show the nearest of their steps: one not moved leaves the
+    // value as it was (the start-up limit 100 stays 100, not the 80 of "8").
+    if (!LeftAlone.StarLimit) SkyModel->StarLimit = ScrollBar1->value() * 10;
+    if (!LeftAlone.SubtitleSpeed) {
+        SubtitleSpeed = ScrollBar2->value();
+        ScrollTicker.Period = (20 - SubtitleSpeed) * 2;
+    }
     BackgroundMusic = CheckBox1->isChecked();
     UseSubtitles = CheckBox3->isChecked();
     UseVoice = CheckBoxVoice->isChecked();
@@ -508,6 +526,7 @@ void TFormConfig::FormShow() {
     EditYear->setText(QString::number(m.Year));
     EditMonth->setText(QString::number(m.Month));
     EditDay->setText(QString::number(m.Day));
+    LeftAlone.Year = true;
 
     FillCountries();
     if (m.City > 0 && m.City <= CityCount) {
@@ -531,7 +550,9 @@ void TFormConfig::FormShow() {
 void TFormConfig::Button1Click() {
     // Every typed field is read before anything is applied: a text that is
     // no number leaves the sky model as it was and the dialog open.
-    int32_t year = TypedInteger(EditYear, "观测日期的“年”", "整数");
+    // A year longer than its box shows cut: unedited, it is the model's.
+    int32_t year =
+        LeftAlone.Year ? SkyModel->Year : TypedInteger(EditYear, "观测日期的“年”", "整数");
     int32_t month = TypedInteger(EditMonth, "观测日期的“月”", "整数");
     int32_t day = TypedInteger(EditDay, "观测日期的“日”", "整数");
     double longitude = TypedNumber(EditLong, "经度", "0～180之间的度数");

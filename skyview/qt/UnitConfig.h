@@ -130,6 +130,14 @@ private:
         bool Kept = false;
     };
     TShownPlace Shown;
+
+    // Controls that cannot show every value they stand for (a faint limit
+    // between the bar's steps, a year longer than its box) while they are
+    // as the opening filled them: OK then leaves those values as they are.
+    struct TLeftAlone {
+        bool Year = false, StarLimit = false, SubtitleSpeed = false;
+    };
+    TLeftAlone LeftAlone;
 };
 
 // The one settings dialog, made at start-up with the other dialogs.

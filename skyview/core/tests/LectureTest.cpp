@@ -392,6 +392,47 @@ TEST_F(Player, HostileFilesAreClampedOrRefused) {
     EXPECT_LE(std::abs(SkyModel->Year), 1000000);
 }
 
+// A latitude or a view altitude past the pole is damage: the step keeps it
+// at the pole, and playing toward it ends.
+TEST_F(Player, AnglesPastThePoleAreKeptAtThePoleAndTheMovesTowardThemEnd) {
+    TLectureStep start = Step(2024, 1, 1, 20, 0);
+    start.ApplyView = start.ApplyDisplay = 1;
+    start.Ticks = 1;
+    start.Transitions = 2 | 4; // view and place
+    struct Case {
+        const char* what;
+        double latitude, altitude; // degrees, as the file holds them
+        bool ground;               // in force while the view moves
+        double keptLatitude, keptAltitude;
+    } cases[] = {
+        {"north of the north pole", 120, 95, false, 90, 90},
+        {"south of the south pole", -100, -120, false, -90, -90},
+        {"below the nadir with the ground shown", 30, -200, true, 30, -90},
+        {"at the poles", 90, -90, false, 90, -90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLectureStep s = start;
+        s.DisplayFlags = c.ground ? dfGround : 0;
+        TLectureStep t = s;
+        t.Latitude = c.latitude * kDeg;
+        t.ViewAltitude = c.altitude * kDeg;
+        t.Longitude = s.Longitude + 3 * kDeg;
+        WriteFile("pole.shw", lecture::WriteProgram('F', "P", {}, {s, t}));
+        Lecture->LoadProgram("pole.shw");
+        ASSERT_EQ(Lecture->StepCount, 2);
+        EXPECT_DOUBLE_EQ(Lecture->Steps[2].Latitude, c.keptLatitude * kDeg);
+        EXPECT_DOUBLE_EQ(Lecture->Steps[2].ViewAltitude, c.keptAltitude * kDeg);
+
+        ProgrammeDriver play;
+        int ticks = 0;
+        while (ticks < 2000 && play.Tick()) ++ticks;
+        EXPECT_LT(ticks, 2000) << "the moves toward step 2 never arrived";
+        EXPECT_EQ(Lecture->CurrentStep, 2);
+        EXPECT_LE(std::fabs(SkyModel->Latitude), std::numbers::pi / 2);
+    }
+}
+
 // A file that ends early is refused like one of an unknown format, and
 // shows nothing of the programme the player held before.
 TEST_F(Player, ProgrammesEndingInsideTheirHeaderOrAStepAreRefused) {
@@ -742,9 +783,12 @@ TEST_F(Player, MoveDeadBandsAndClamps) {
         {"181 degrees: the other way", 10, 20, 191, 20, false, 203, 9, 20},
         {"across south", 359.5, 20, 2, 20, false, 201, 0.5, 20},
         {"down from 0.5 with ground", 0, 0.5, 0, -30, true, 204, 0, 0},
-        {"down with ground stays at 0", 0, 0, 0, -30, true, 204, 0, 0},
+        {"held at the horizon by the ground: arrived", 0, 0, 0, -30, true, 0, 0, 0},
+        {"below the horizon with ground: up to it", 0, -30, 0, -60, true, 204, 0, 0},
         {"down without ground", 0, -89.5, 0, -95, false, 204, 0, -90},
+        {"held at the nadir: arrived", 0, -90, 0, -95, false, 0, 0, -90},
         {"up to the zenith", 0, 89.5, 0, 95, false, 202, 0, 90},
+        {"held at the zenith: arrived", 0, 90, 0, 95, false, 0, 0, 90},
         {"altitude within a degree", 0, 20, 0, 20.9, false, 0, 0, 20},
     };
     for (const Case& c : cases) {
@@ -768,6 +812,7 @@ TEST_F(Player, MoveDeadBandsAndClamps) {
     m.Latitude = -89.5 * kDeg;
     EXPECT_EQ(MovePlaceToward(0, -100 * kDeg), 204);
     EXPECT_NEAR(m.Latitude / kDeg, -90, 1e-9);
+    EXPECT_EQ(MovePlaceToward(0, -100 * kDeg), 0) << "the pole is as far as a place goes";
 
     // A place transition drops the city on its first move.
     TLectureStep s = Step(2024, 1, 1, 20, 0);

@@ -346,6 +346,46 @@ TEST_F(ConfigDialog, ConfirmingAgainWithoutAChangeKeepsThePlaceAndZone) {
     EXPECT_TRUE(errors.messages.empty());
 }
 
+// A programme moves the longitude within a whole turn east: the dialog
+// shows the same meridian as its hints have it, and confirming keeps it.
+TEST_F(ConfigDialog, ALongitudeBeyond180EastShowsAsTheSamePlaceWest) {
+    struct Case {
+        double longitude; // degrees, in the model
+        bool east;
+        const char* shown;
+    } cases[] = {
+        {284.4, false, "75.6"}, {239, false, "121"},  {180, true, "180"},     {450, true, "90"},
+        {-200, true, "160"},    {359.98, false, "0"}, {116.4, true, "116.4"},
+    };
+    TCorvela& m = *SkyModel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.longitude);
+        m.City = 0;
+        m.Longitude = c.longitude * kDeg;
+        m.Latitude = 40 * kDeg;
+        m.TimeZone = 0;
+        Open();
+        EXPECT_EQ(dialog->RadioButtonEast->isChecked(), c.east);
+        EXPECT_EQ(dialog->RadioButtonWest->isChecked(), !c.east);
+        EXPECT_EQ(dialog->LabelLongSign->text(), c.east ? U("东") : U("西"));
+        EXPECT_EQ(dialog->EditLong->text(), U(c.shown));
+        Ok();
+        EXPECT_EQ(m.Longitude, c.longitude * kDeg);
+        EXPECT_EQ(m.TimeZone, 0);
+    }
+
+    // The stored place, as the button shows it.
+    m.Longitude = 284.4 * kDeg;
+    m.SaveSettings();
+    m.Longitude = 0;
+    Open();
+    Click(dialog->Button4);
+    EXPECT_TRUE(dialog->RadioButtonWest->isChecked());
+    EXPECT_EQ(dialog->EditLong->text(), U("75.6"));
+    Ok();
+    EXPECT_EQ(m.Longitude, 284.4 * kDeg);
+}
+
 TEST_F(ConfigDialog, AnEditedPlaceTakesTheSignOfItsHemisphere) {
     AddCity("西班牙", "马德里", 40.4, -3.683333, 1);
     Open();
@@ -434,24 +474,35 @@ TEST_F(ConfigDialog, CitiesOfTheSameNameAreEachTheirOwn) {
     }
 }
 
-TEST_F(ConfigDialog, OkAppliesTheOptions) {
+// A scroll bar shows the nearest of its steps; confirmed without being
+// moved, it leaves the value it could not show as it was.
+TEST_F(ConfigDialog, OkAppliesTheOptionsTheUserMoved) {
     struct Case {
         int starLimit;
         int speed;
         int shownStars, shownSpeed;
-        int newLimit, newSpeed, period;
+        int newLimit, newSpeed, period; // after one step down each
     } cases[] = {
-        {100, 0, 8, 2, 80, 2, 36}, // the model's default; no options file
-        {45, 10, 4, 10, 40, 10, 20},
-        {0, 18, 2, 18, 20, 18, 4},
+        {100, 0, 8, 2, 70, 2, 36}, // the model's default; no options file
+        {45, 10, 4, 10, 30, 9, 22},
+        {0, 30, 2, 18, 20, 17, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.starLimit);
         SkyModel->StarLimit = c.starLimit;
         SubtitleSpeed = c.speed;
+        ScrollTicker.Period = 99;
         Open();
         EXPECT_EQ(dialog->ScrollBar1->value(), c.shownStars);
         EXPECT_EQ(dialog->ScrollBar2->value(), c.shownSpeed);
+        Ok();
+        EXPECT_EQ(SkyModel->StarLimit, c.starLimit);
+        EXPECT_EQ(SubtitleSpeed, c.speed);
+        EXPECT_EQ(ScrollTicker.Period, 99);
+
+        Open();
+        for (QScrollBar* bar : {dialog->ScrollBar1, dialog->ScrollBar2})
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
         Ok();
         EXPECT_EQ(SkyModel->StarLimit, c.newLimit);
         EXPECT_EQ(SubtitleSpeed, c.newSpeed);
@@ -745,13 +796,23 @@ TEST_F(ConfigDialog, DatePickerShowsWhatItCanAndTheBoxesTheModel) {
         EXPECT_EQ(dialog->EditDay->text(), QString::number(c.day));
         Click(dialog->Button2);
     }
-    // Confirming without touching the boxes keeps the year.
-    m.Year = 12345;
-    m.Month = 6;
-    m.Day = 7;
+    // Confirming without touching the boxes keeps the year, also one longer
+    // than the year box holds; a year typed is taken.
+    for (int32_t year : {12345, 1000000, -123456, -1000000}) {
+        SCOPED_TRACE(year);
+        m.Year = year;
+        m.Month = 6;
+        m.Day = 7;
+        Open();
+        Ok();
+        EXPECT_EQ(m.Year, year);
+        EXPECT_EQ(m.Month, 6);
+        EXPECT_EQ(m.Day, 7);
+    }
     Open();
+    dialog->EditYear->setText(U("-12345"));
     Ok();
-    EXPECT_EQ(m.Year, 12345);
+    EXPECT_EQ(m.Year, -12345);
 }
 
 TEST_F(ConfigDialog, PickerAndNowButtonFillTheDateBoxes) {

@@ -648,3 +648,72 @@ TEST_F(SkyCommandTest, AfterABundledProgrammeTheZoneBelongsToThePlaceShown) {
         EXPECT_DOUBLE_EQ(m.ViewAltitude, altitude);
     }
 }
+
+// A programme's faint limit is the programme's: however it is left, the
+// user's own limit comes back.
+TEST_F(SkyCommandTest, LeavingAProgrammeGivesBackTheUsersFaintLimit) {
+    FakeDialogs dialogs;
+    SkyDialogs = &dialogs;
+    TStatusRecord& s = StatusStack[0];
+    TCorvela& m = Sky();
+    TLectureStep step;
+    step.Year = 2025;
+    step.Month = 1;
+    step.Day = 20;
+    step.Hour = 22;
+    step.ApplyDisplay = 1;
+    step.DisplayFlags = dfGround;
+    step.StarLimit = 50;
+    step.Ticks = 2;
+    TLectureStep fainter = step;
+    fainter.StarLimit = 20;
+    WriteProgramme("limit.shw", "Limit", {step, fainter, step});
+    TLectureStep other = step;
+    other.StarLimit = 35;
+    WriteProgramme("other.shw", "Other", {other});
+    TLectureStep keeps = step;
+    keeps.ApplyDisplay = 0; // applied by its flags: no display, no limit
+    WriteProgramme("keeps.shw", "Keeps", {keeps, keeps});
+
+    enum class Play { ToTheEnd, TwoSteps, ThenAnother, ByFlagsOnly };
+    struct Way {
+        const char* what;
+        Play play;
+        int32_t leaveFor; // star tool result
+        int32_t userLimit;
+    };
+    for (Way w : {Way{"played to its end, then time flow", Play::ToTheEnd, 3, 100},
+                  Way{"two steps, then finding the Moon", Play::TwoSteps, 2, 100},
+                  Way{"the user's limit off the slider's steps", Play::TwoSteps, 3, 45},
+                  Way{"another programme started from this one", Play::ThenAnother, 3, 100},
+                  Way{"steps without a display", Play::ByFlagsOnly, 3, 60}}) {
+        SCOPED_TRACE(w.what);
+        m.StarLimit = w.userLimit;
+        dialogs.Choice = {1, w.play == Play::ByFlagsOnly ? "keeps.shw" : "limit.shw", 0};
+        Form().DoCommand(cmdStarTool);
+        ASSERT_EQ(Lecture->StepCount, w.play == Play::ByFlagsOnly ? 2 : 3);
+        if (w.play == Play::ToTheEnd || w.play == Play::ByFlagsOnly) {
+            Form().DoCommand(cmdPlay);
+            for (int tick = 0; s.Active && tick < 1000; ++tick) Form().TickCommands();
+            ASSERT_FALSE(s.Active);
+            EXPECT_EQ(Lecture->CurrentStep, Lecture->StepCount);
+        } else {
+            for (int i = 0; i < 2; ++i) {
+                Form().DoCommand(cmdStepForward);
+                Form().TickCommands();
+            }
+            EXPECT_EQ(m.StarLimit, 20) << "the programme's own";
+        }
+        if (w.play == Play::ThenAnother) {
+            dialogs.Choice = {1, "other.shw", 0};
+            Form().DoCommand(cmdStarTool);
+            Form().DoCommand(cmdStepForward);
+            Form().TickCommands();
+            EXPECT_EQ(m.StarLimit, 35);
+        }
+        dialogs.Choice = {w.leaveFor, "", 102};
+        Form().DoCommand(cmdStarTool);
+        ASSERT_NE(Form().ToolMode, 1);
+        EXPECT_EQ(m.StarLimit, w.userLimit);
+    }
+}
