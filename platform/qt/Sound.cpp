@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "FilePath.h"
+#include "MidiStructure.h"
 #include "PlatformText.h"
 #include "RecordIO.h"
 #include "RunTime.h"
@@ -263,6 +264,10 @@ std::string CannotPlay(const std::string& name, std::string_view reason) {
            rtl::msg::Gb(reason) + rtl::msg::Gb("。");
 }
 
+EMusicFileError DamagedMusic(const std::filesystem::path& path) {
+    return EMusicFileError(rtl::msg::DamagedFile(path, rtl::msg::Gb("MIDI 数据有误")));
+}
+
 } // namespace
 
 void MediaPlayer::Open() {
@@ -278,6 +283,8 @@ void MediaPlayer::Open() {
     // Only MIDI: the mixer would play other kinds of sound file as well.
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "MThd", 4) != 0)
         throw EMusicFileError(CannotPlay(FileName, "这不是 MIDI 文件"));
+    // The synthesiser's reader trusts the structure: it may never return.
+    if (rtl::MidiFault(bytes) != rtl::TMidiFault::None) throw DamagedMusic(path);
     if (timidityInstruments == 0 || !Mix_HasMusicDecoder("MIDI"))
         throw ECorvelaError(CannotPlay(FileName, "MIDI 乐器的音色无法载入"));
     // The music reads from these bytes while it lives.
@@ -286,7 +293,7 @@ void MediaPlayer::Open() {
     music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!music_) {
         bytes_.clear();
-        throw EMusicFileError(rtl::msg::DamagedFile(path, rtl::msg::Gb("MIDI 数据有误")));
+        throw DamagedMusic(path);
     }
 }
 

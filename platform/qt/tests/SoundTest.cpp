@@ -1,5 +1,6 @@
 #include "Sound.h"
 #include "Application.h"
+#include "BoundedChild.h"
 #include "HostileFiles.h"
 #include "PipeReaders.h"
 #include "RunTime.h"
@@ -15,8 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace plat;
@@ -65,6 +69,15 @@ std::string TinyMidi() {
     return m + track;
 }
 
+// A format-0 MIDI file of one track of these bytes.
+std::string MidiOfTrack(const std::string& track) {
+    std::string m = "MThd";
+    m += std::string{0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
+    m += "MTrk";
+    for (int shift = 24; shift >= 0; shift -= 8) m += char((track.size() >> shift) & 0xFF);
+    return m + track;
+}
+
 void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
@@ -97,6 +110,39 @@ std::string OpenError(MediaPlayer& player) {
         return "other: " + rtl::Cp936ToUtf8(e.what());
     }
     return "";
+}
+
+// Opens each broken file in the working folder; what went wrong, "" when
+// each was refused as damaged and the process did not grow meanwhile.
+std::string BrokenMidiFilesRefusedWithoutGrowing() {
+    std::mt19937 random(10); // a track on which the synthesiser loops
+    std::string noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+    const std::pair<const char*, std::string> cases[] = {
+        // Note on, then a text whose length is 8F FF FF FF 74: -12.
+        {"a five-byte length",
+         MidiOfTrack({0x00, char(0x90), 0x3C, 0x64, 0x00, char(0xFF), 0x01, char(0x8F), char(0xFF),
+                      char(0xFF), char(0xFF), 0x74, 0x00, char(0xFF), 0x2F, 0x00})},
+        {"random track bytes", MidiOfTrack(noise)},
+    };
+    std::string failures;
+    testsupport::WorkFolder dir("pqt-sound");
+    if (!AudioDevice::Open()) return "no audio device";
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (const auto& [what, bytes] : cases) {
+        WriteFile("Music.mid", bytes);
+        MediaPlayer player;
+        player.FileName = "Music.mid";
+        const std::string error = OpenError(player);
+        if (error != "file: 文件“Music.mid”已损坏：MIDI 数据有误。")
+            failures += std::string(what) + ": " + error + "; ";
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const long grownMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
+    if (grownMb > 64) failures += "grew by " + std::to_string(grownMb) + " MB; ";
+    return failures;
 }
 
 // Whether the mixer put out anything but near silence while it lived.
@@ -282,6 +328,29 @@ TEST(Sound, MusicWithoutInstrumentsIsAnErrorOfTheInstruments) {
         EXPECT_EQ(OpenError(player), "other: 无法播放“Music.mid”：MIDI 乐器的音色无法载入。");
         EXPECT_EQ(player.Mode(), MediaMode::NotReady);
     }
+}
+
+// The synthesiser's own reader follows a length of more than four bytes
+// backwards and reads the same events again for ever, taking memory all the
+// while; so do some tracks of random bytes. Such files are refused as
+// damaged before it reads them, at once and without growing. In a child
+// with bounded time and memory, so that a fault cannot take the machine.
+TEST(SoundDeathTest, AMidiFileOfBrokenStructureIsDamagedAndNeverReadByTheSynthesiser) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(60);
+#ifndef CORVELA_TEST_SANITIZED // its shadow memory needs the address space
+            rlimit memory;
+            getrlimit(RLIMIT_AS, &memory);
+            memory.rlim_cur = rlim_t{2} << 30;
+            setrlimit(RLIMIT_AS, &memory);
+#endif
+            const std::string failures = BrokenMidiFilesRefusedWithoutGrowing();
+            std::fputs(failures.c_str(), stderr);
+            std::exit(failures.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(SoundDeathTest, WithoutAnAudioDeviceEverythingIsSilentlyOff) {
