@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace plat {
@@ -64,7 +66,34 @@ std::string FindTimidityConfig() {
     return {};
 }
 
-// Timidity's copy of the system's configuration, with every name absolute,
+// The configuration the user named for Timidity, "" when none.
+std::string ConfigNamedByTheUser() {
+    const char* named = std::getenv("TIMIDITY_CFG");
+    return named ? named : "";
+}
+
+// Timidity reads the file that TIMIDITY_CFG names in preference to the one
+// it is given; while the device opens, the variable names the copy.
+class TTimidityCfgWhile {
+public:
+    explicit TTimidityCfgWhile(const std::string& file) {
+        if (const char* old = std::getenv("TIMIDITY_CFG")) old_ = old;
+        setenv("TIMIDITY_CFG", file.c_str(), 1);
+    }
+    ~TTimidityCfgWhile() {
+        if (old_)
+            setenv("TIMIDITY_CFG", old_->c_str(), 1);
+        else
+            unsetenv("TIMIDITY_CFG");
+    }
+    TTimidityCfgWhile(const TTimidityCfgWhile&) = delete;
+    TTimidityCfgWhile& operator=(const TTimidityCfgWhile&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// Timidity's copy of the configuration in use, with every name absolute,
 // in the private temporary folder; it is read when the device opens, and
 // removed then. Where none can be made, "" (and timidityInstruments 0).
 std::string WriteTimidityConfig() {
@@ -125,18 +154,27 @@ bool AudioDevice::Open() {
     deviceState = DeviceState::Off;
     // FluidSynth reports the end of a song seconds late; use Timidity.
     SDL_SetHint("SDL_MIXER_DISABLE_FLUIDSYNTH", "1");
-    timidityConfig = timidityConfigChosen.empty() ? FindTimidityConfig() : timidityConfigChosen;
+    // The user's choice before the system's, as Timidity would take it.
+    timidityConfig = timidityConfigChosen;
+    if (timidityConfig.empty()) timidityConfig = ConfigNamedByTheUser();
+    if (timidityConfig.empty()) timidityConfig = FindTimidityConfig();
     QuietAlsa();
     if (!InitSdlSubsystem(SDL_INIT_AUDIO)) {
         SayOnceSoundIsOff();
         return false;
     }
-    Mix_Init(MIX_INIT_MID);
     // Without a configuration of its own Timidity would look for one, and an
-    // empty one gives no instruments rather than a search.
+    // empty one gives no instruments rather than a search. It reads it when
+    // the mixer opens, and already in Mix_Init once the mixer has been open.
     const std::string config = WriteTimidityConfig();
-    Mix_SetTimidityCfg(config.empty() ? "/dev/null" : config.c_str());
-    const bool opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    const std::string given = config.empty() ? "/dev/null" : config;
+    Mix_SetTimidityCfg(given.c_str());
+    bool opened = false;
+    {
+        const TTimidityCfgWhile only(given);
+        Mix_Init(MIX_INIT_MID);
+        opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    }
     if (!config.empty()) ::unlink(config.c_str());
     if (!opened) {
         Mix_Quit();

@@ -7,6 +7,7 @@
 #include "TestFolder.h"
 #include "TestSupport.h"
 #include "TextCodec.h"
+#include "TimidityConfig.h"
 
 #include <QThread>
 #include <SDL_mixer.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -97,6 +99,24 @@ std::vector<std::string> RelativePatchNames(const std::string& config) {
             names.push_back(name);
     }
     return names;
+}
+
+// The absolute name of the piano (bank 0, program 0) in a configuration,
+// empty when it has none.
+std::filesystem::path PianoPatch(const std::string& config) {
+    std::istringstream lines(AbsoluteTimidityConfig(config).Text);
+    std::string line;
+    bool inBank0 = false;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string first, second;
+        words >> first >> second;
+        if (first == "bank" || first == "drumset") inBank0 = first == "bank" && second == "0";
+        const size_t open = line.find('"'), close = line.rfind('"');
+        if (inBank0 && first == "0" && open != std::string::npos && close > open)
+            return line.substr(open + 1, close - open - 1);
+    }
+    return {};
 }
 
 // What Open raised, in UTF-8, after "file: " when it blamed the file, else
@@ -276,6 +296,66 @@ TEST(Sound, MusicTakesNoInstrumentFromTheWorkingFolder) {
         EXPECT_TRUE(opened.empty()) << "opened " << opened.front();
         EXPECT_TRUE(heard) << "the piano was not heard";
     }
+}
+
+// The synthesiser takes the configuration that TIMIDITY_CFG names in
+// preference to any other: that one is used, and as the system's is, with
+// every name in it absolute, so that its instruments never come from the
+// working folder. The variable is as it was once the device is open.
+TEST(Sound, TheConfigurationTimidityCfgNamesTakesNoInstrumentFromTheWorkingFolder) {
+    ASSERT_TRUE(AudioDevice::Open());
+    const std::string system = AudioDevice::TimidityConfig();
+    if (system.empty()) GTEST_SKIP() << "no Timidity configuration on this system";
+    const std::filesystem::path piano = PianoPatch(system);
+    if (piano.empty()) GTEST_SKIP() << system << " has no piano";
+
+    testsupport::TempFolder own("pqt-timidity");
+    std::filesystem::copy_file(piano, own.path() / "piano.pat");
+    const std::filesystem::path config = own.path() / "own.cfg";
+    WriteFile(config, "bank 0\n0 piano\n"); // found beside it as piano.pat
+    testsupport::WorkFolder dir("pqt-sound");
+    const std::vector<std::filesystem::path> planted = {dir.path() / "piano",
+                                                        dir.path() / "piano.pat"};
+    for (const std::filesystem::path& name : planted)
+        testsupport::Plant(name, testsupport::THostile::Pipe);
+    WriteFile("Music.mid", TinyMidi());
+
+    const char* old = std::getenv("TIMIDITY_CFG");
+    struct Restore {
+        std::optional<std::string> value;
+        ~Restore() {
+            AudioDevice::Close();
+            if (value)
+                setenv("TIMIDITY_CFG", value->c_str(), 1);
+            else
+                unsetenv("TIMIDITY_CFG");
+        }
+    } restore{old ? std::optional<std::string>(old) : std::nullopt};
+    AudioDevice::Close();
+    setenv("TIMIDITY_CFG", config.c_str(), 1);
+
+    std::vector<std::string> opened;
+    bool heard = false;
+    MediaPlayer player;
+    player.FileName = "Music.mid";
+    int notices = 0;
+    player.OnNotify = [&] { ++notices; };
+    player.Notify = true;
+    {
+        testsupport::PipeReaders readers(planted);
+        ASSERT_TRUE(AudioDevice::Open());
+        EXPECT_EQ(AudioDevice::TimidityConfig(), config.string());
+        EXPECT_STREQ(std::getenv("TIMIDITY_CFG"), config.c_str());
+        Loudness loudness;
+        player.Open();
+        player.Play();
+        EXPECT_TRUE(WaitFor([&] { return notices == 1; }, 5000));
+        heard = loudness.Heard();
+        opened = readers.Opened();
+    }
+    player.Close();
+    EXPECT_TRUE(opened.empty()) << "opened " << opened.front();
+    EXPECT_TRUE(heard) << "the piano of " << config << " was not heard";
 }
 
 // Why, in Chinese and never in the sound library's words, and whether the
