@@ -63,7 +63,8 @@ private:
             if (task.path().filename() == self) continue;
             FILE* f = std::fopen((task.path() / "syscall").c_str(), "r");
             if (!f) {
-                if (errno == ENOENT || errno == ESRCH) continue; // the thread ended
+                std::error_code gone;
+                if (!std::filesystem::exists(task.path(), gone)) continue; // the thread ended
                 return false;
             }
             long number = -1;
