@@ -29,6 +29,7 @@ targets=(
   "scenefiles skyview/core  30000"
   "programme  skyview/core  100000"
   "helpfile   skyview/core  16384"
+  "music      platform/qt   16384"
 )
 
 wanted=("$@")

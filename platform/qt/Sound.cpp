@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "FilePath.h"
+#include "MidiStructure.h"
 #include "PlatformText.h"
 #include "RecordIO.h"
 #include "RunTime.h"
@@ -15,9 +16,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace plat {
@@ -63,7 +66,34 @@ std::string FindTimidityConfig() {
     return {};
 }
 
-// Timidity's copy of the system's configuration, with every name absolute,
+// The configuration the user named for Timidity, "" when none.
+std::string ConfigNamedByTheUser() {
+    const char* named = std::getenv("TIMIDITY_CFG");
+    return named ? named : "";
+}
+
+// Timidity reads the file that TIMIDITY_CFG names in preference to the one
+// it is given; while the device opens, the variable names the copy.
+class TTimidityCfgWhile {
+public:
+    explicit TTimidityCfgWhile(const std::string& file) {
+        if (const char* old = std::getenv("TIMIDITY_CFG")) old_ = old;
+        setenv("TIMIDITY_CFG", file.c_str(), 1);
+    }
+    ~TTimidityCfgWhile() {
+        if (old_)
+            setenv("TIMIDITY_CFG", old_->c_str(), 1);
+        else
+            unsetenv("TIMIDITY_CFG");
+    }
+    TTimidityCfgWhile(const TTimidityCfgWhile&) = delete;
+    TTimidityCfgWhile& operator=(const TTimidityCfgWhile&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// Timidity's copy of the configuration in use, with every name absolute,
 // in the private temporary folder; it is read when the device opens, and
 // removed then. Where none can be made, "" (and timidityInstruments 0).
 std::string WriteTimidityConfig() {
@@ -124,18 +154,27 @@ bool AudioDevice::Open() {
     deviceState = DeviceState::Off;
     // FluidSynth reports the end of a song seconds late; use Timidity.
     SDL_SetHint("SDL_MIXER_DISABLE_FLUIDSYNTH", "1");
-    timidityConfig = timidityConfigChosen.empty() ? FindTimidityConfig() : timidityConfigChosen;
+    // The user's choice before the system's, as Timidity would take it.
+    timidityConfig = timidityConfigChosen;
+    if (timidityConfig.empty()) timidityConfig = ConfigNamedByTheUser();
+    if (timidityConfig.empty()) timidityConfig = FindTimidityConfig();
     QuietAlsa();
     if (!InitSdlSubsystem(SDL_INIT_AUDIO)) {
         SayOnceSoundIsOff();
         return false;
     }
-    Mix_Init(MIX_INIT_MID);
     // Without a configuration of its own Timidity would look for one, and an
-    // empty one gives no instruments rather than a search.
+    // empty one gives no instruments rather than a search. It reads it when
+    // the mixer opens, and already in Mix_Init once the mixer has been open.
     const std::string config = WriteTimidityConfig();
-    Mix_SetTimidityCfg(config.empty() ? "/dev/null" : config.c_str());
-    const bool opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    const std::string given = config.empty() ? "/dev/null" : config;
+    Mix_SetTimidityCfg(given.c_str());
+    bool opened = false;
+    {
+        const TTimidityCfgWhile only(given);
+        Mix_Init(MIX_INIT_MID);
+        opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    }
     if (!config.empty()) ::unlink(config.c_str());
     if (!opened) {
         Mix_Quit();
@@ -263,6 +302,10 @@ std::string CannotPlay(const std::string& name, std::string_view reason) {
            rtl::msg::Gb(reason) + rtl::msg::Gb("。");
 }
 
+EMusicFileError DamagedMusic(const std::filesystem::path& path) {
+    return EMusicFileError(rtl::msg::DamagedFile(path, rtl::msg::Gb("MIDI 数据有误")));
+}
+
 } // namespace
 
 void MediaPlayer::Open() {
@@ -278,6 +321,8 @@ void MediaPlayer::Open() {
     // Only MIDI: the mixer would play other kinds of sound file as well.
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "MThd", 4) != 0)
         throw EMusicFileError(CannotPlay(FileName, "这不是 MIDI 文件"));
+    // The synthesiser's reader trusts the structure: it may never return.
+    if (rtl::MidiFault(bytes) != rtl::TMidiFault::None) throw DamagedMusic(path);
     if (timidityInstruments == 0 || !Mix_HasMusicDecoder("MIDI"))
         throw ECorvelaError(CannotPlay(FileName, "MIDI 乐器的音色无法载入"));
     // The music reads from these bytes while it lives.
@@ -286,7 +331,7 @@ void MediaPlayer::Open() {
     music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!music_) {
         bytes_.clear();
-        throw EMusicFileError(rtl::msg::DamagedFile(path, rtl::msg::Gb("MIDI 数据有误")));
+        throw DamagedMusic(path);
     }
 }
 

@@ -1,7 +1,8 @@
 // Sound on SDL2_mixer: the audio device, a wave list of named short sounds
 // and a MIDI media player. MIDI goes through the mixer's Timidity backend
 // with the freepats instruments (its end-of-music notice comes on time),
-// each named by an absolute path (TimidityConfig.h).
+// each named by an absolute path (TimidityConfig.h), also in a configuration
+// that TIMIDITY_CFG names.
 // Without an audio device every call here is without effect; one line on
 // standard error says that sound is off.
 #pragma once
@@ -28,7 +29,8 @@ public:
     static bool IsOn();
     // Frees every sound and closes the device (the form's destroy handler).
     static void Close();
-    // The system's Timidity configuration in use, empty when none was found.
+    // The Timidity configuration in use (the one TIMIDITY_CFG names, else the
+    // system's), empty when none was found.
     static std::string TimidityConfig();
     // The configuration to take in place of the system's from the next Open
     // on (tests); "" goes back to the system's.

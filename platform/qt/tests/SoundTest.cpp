@@ -1,11 +1,13 @@
 #include "Sound.h"
 #include "Application.h"
+#include "BoundedChild.h"
 #include "HostileFiles.h"
 #include "PipeReaders.h"
 #include "RunTime.h"
 #include "TestFolder.h"
 #include "TestSupport.h"
 #include "TextCodec.h"
+#include "TimidityConfig.h"
 
 #include <QThread>
 #include <SDL_mixer.h>
@@ -15,8 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace plat;
@@ -65,6 +71,15 @@ std::string TinyMidi() {
     return m + track;
 }
 
+// A format-0 MIDI file of one track of these bytes.
+std::string MidiOfTrack(const std::string& track) {
+    std::string m = "MThd";
+    m += std::string{0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
+    m += "MTrk";
+    for (int shift = 24; shift >= 0; shift -= 8) m += char((track.size() >> shift) & 0xFF);
+    return m + track;
+}
+
 void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
@@ -86,6 +101,24 @@ std::vector<std::string> RelativePatchNames(const std::string& config) {
     return names;
 }
 
+// The absolute name of the piano (bank 0, program 0) in a configuration,
+// empty when it has none.
+std::filesystem::path PianoPatch(const std::string& config) {
+    std::istringstream lines(AbsoluteTimidityConfig(config).Text);
+    std::string line;
+    bool inBank0 = false;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string first, second;
+        words >> first >> second;
+        if (first == "bank" || first == "drumset") inBank0 = first == "bank" && second == "0";
+        const size_t open = line.find('"'), close = line.rfind('"');
+        if (inBank0 && first == "0" && open != std::string::npos && close > open)
+            return line.substr(open + 1, close - open - 1);
+    }
+    return {};
+}
+
 // What Open raised, in UTF-8, after "file: " when it blamed the file, else
 // after "other: "; "" when it raised nothing.
 std::string OpenError(MediaPlayer& player) {
@@ -97,6 +130,39 @@ std::string OpenError(MediaPlayer& player) {
         return "other: " + rtl::Cp936ToUtf8(e.what());
     }
     return "";
+}
+
+// Opens each broken file in the working folder; what went wrong, "" when
+// each was refused as damaged and the process did not grow meanwhile.
+std::string BrokenMidiFilesRefusedWithoutGrowing() {
+    std::mt19937 random(10); // a track on which the synthesiser loops
+    std::string noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+    const std::pair<const char*, std::string> cases[] = {
+        // Note on, then a text whose length is 8F FF FF FF 74: -12.
+        {"a five-byte length",
+         MidiOfTrack({0x00, char(0x90), 0x3C, 0x64, 0x00, char(0xFF), 0x01, char(0x8F), char(0xFF),
+                      char(0xFF), char(0xFF), 0x74, 0x00, char(0xFF), 0x2F, 0x00})},
+        {"random track bytes", MidiOfTrack(noise)},
+    };
+    std::string failures;
+    testsupport::WorkFolder dir("pqt-sound");
+    if (!AudioDevice::Open()) return "no audio device";
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (const auto& [what, bytes] : cases) {
+        WriteFile("Music.mid", bytes);
+        MediaPlayer player;
+        player.FileName = "Music.mid";
+        const std::string error = OpenError(player);
+        if (error != "file: 文件“Music.mid”已损坏：MIDI 数据有误。")
+            failures += std::string(what) + ": " + error + "; ";
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const long grownMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
+    if (grownMb > 64) failures += "grew by " + std::to_string(grownMb) + " MB; ";
+    return failures;
 }
 
 // Whether the mixer put out anything but near silence while it lived.
@@ -232,6 +298,66 @@ TEST(Sound, MusicTakesNoInstrumentFromTheWorkingFolder) {
     }
 }
 
+// The synthesiser takes the configuration that TIMIDITY_CFG names in
+// preference to any other: that one is used, and as the system's is, with
+// every name in it absolute, so that its instruments never come from the
+// working folder. The variable is as it was once the device is open.
+TEST(Sound, TheConfigurationTimidityCfgNamesTakesNoInstrumentFromTheWorkingFolder) {
+    ASSERT_TRUE(AudioDevice::Open());
+    const std::string system = AudioDevice::TimidityConfig();
+    if (system.empty()) GTEST_SKIP() << "no Timidity configuration on this system";
+    const std::filesystem::path piano = PianoPatch(system);
+    if (piano.empty()) GTEST_SKIP() << system << " has no piano";
+
+    testsupport::TempFolder own("pqt-timidity");
+    std::filesystem::copy_file(piano, own.path() / "piano.pat");
+    const std::filesystem::path config = own.path() / "own.cfg";
+    WriteFile(config, "bank 0\n0 piano\n"); // found beside it as piano.pat
+    testsupport::WorkFolder dir("pqt-sound");
+    const std::vector<std::filesystem::path> planted = {dir.path() / "piano",
+                                                        dir.path() / "piano.pat"};
+    for (const std::filesystem::path& name : planted)
+        testsupport::Plant(name, testsupport::THostile::Pipe);
+    WriteFile("Music.mid", TinyMidi());
+
+    const char* old = std::getenv("TIMIDITY_CFG");
+    struct Restore {
+        std::optional<std::string> value;
+        ~Restore() {
+            AudioDevice::Close();
+            if (value)
+                setenv("TIMIDITY_CFG", value->c_str(), 1);
+            else
+                unsetenv("TIMIDITY_CFG");
+        }
+    } restore{old ? std::optional<std::string>(old) : std::nullopt};
+    AudioDevice::Close();
+    setenv("TIMIDITY_CFG", config.c_str(), 1);
+
+    std::vector<std::string> opened;
+    bool heard = false;
+    MediaPlayer player;
+    player.FileName = "Music.mid";
+    int notices = 0;
+    player.OnNotify = [&] { ++notices; };
+    player.Notify = true;
+    {
+        testsupport::PipeReaders readers(planted);
+        ASSERT_TRUE(AudioDevice::Open());
+        EXPECT_EQ(AudioDevice::TimidityConfig(), config.string());
+        EXPECT_STREQ(std::getenv("TIMIDITY_CFG"), config.c_str());
+        Loudness loudness;
+        player.Open();
+        player.Play();
+        EXPECT_TRUE(WaitFor([&] { return notices == 1; }, 5000));
+        heard = loudness.Heard();
+        opened = readers.Opened();
+    }
+    player.Close();
+    EXPECT_TRUE(opened.empty()) << "opened " << opened.front();
+    EXPECT_TRUE(heard) << "the piano of " << config << " was not heard";
+}
+
 // Why, in Chinese and never in the sound library's words, and whether the
 // file is at fault.
 TEST(Sound, UnplayableMusicIsAnErrorThatSaysWhy) {
@@ -282,6 +408,29 @@ TEST(Sound, MusicWithoutInstrumentsIsAnErrorOfTheInstruments) {
         EXPECT_EQ(OpenError(player), "other: 无法播放“Music.mid”：MIDI 乐器的音色无法载入。");
         EXPECT_EQ(player.Mode(), MediaMode::NotReady);
     }
+}
+
+// The synthesiser's own reader follows a length of more than four bytes
+// backwards and reads the same events again for ever, taking memory all the
+// while; so do some tracks of random bytes. Such files are refused as
+// damaged before it reads them, at once and without growing. In a child
+// with bounded time and memory, so that a fault cannot take the machine.
+TEST(SoundDeathTest, AMidiFileOfBrokenStructureIsDamagedAndNeverReadByTheSynthesiser) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(60);
+#ifndef CORVELA_TEST_SANITIZED // its shadow memory needs the address space
+            rlimit memory;
+            getrlimit(RLIMIT_AS, &memory);
+            memory.rlim_cur = rlim_t{2} << 30;
+            setrlimit(RLIMIT_AS, &memory);
+#endif
+            const std::string failures = BrokenMidiFilesRefusedWithoutGrowing();
+            std::fputs(failures.c_str(), stderr);
+            std::exit(failures.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(SoundDeathTest, WithoutAnAudioDeviceEverythingIsSilentlyOff) {

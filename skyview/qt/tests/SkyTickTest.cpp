@@ -324,7 +324,7 @@ TEST_F(SkyTickTest, MusicThatCannotBePlayedIsOneBoxSayingTheInstallIsIncomplete)
             plat::Guard([&] { Form().DXTimer1Timer(); });
             opened = readers.Opened();
         }
-        EXPECT_TRUE(opened.empty()) << "the pipe was opened for reading";
+        EXPECT_TRUE(opened.empty()) << "the tick waited for the pipe's writer";
         EXPECT_EQ(Form().MediaPlayer1->Mode(), plat::MediaMode::NotReady);
         EXPECT_EQ(Errors.size(), 1u);
         if (Errors.empty()) continue;
