@@ -27,13 +27,24 @@ namespace testsupport {
 #endif
 #endif
 
+// Set in CI, which runs as root: a test of what permissions forbid that
+// cannot run where it is (no ordinary user to drop to, a folder out of that
+// user's reach, a case only root can set up) fails instead of being skipped.
+inline constexpr const char* kRequirePermissionTests = "CORVELA_REQUIRE_PERMISSION_TESTS";
+
+inline bool PermissionTestsRequired() {
+    const char* v = std::getenv(kRequirePermissionTests);
+    return v && *v;
+}
+
 // The child's verdict: passed, or what went wrong. A piece that finds it
 // cannot run where it is (an ordinary user cannot reach the temporary
-// folder) returns a text starting "skip:".
+// folder) returns a text starting "skip:"; where the permission tests are
+// required, that is a failure.
 struct ChildResult {
     bool Passed = false;
     std::string Failure;
-    bool Skipped() const { return Failure.starts_with("skip:"); }
+    bool Skipped() const { return Failure.starts_with("skip:") && !PermissionTestsRequired(); }
 };
 
 struct ChildOptions {
