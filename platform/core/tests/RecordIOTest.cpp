@@ -445,15 +445,9 @@ TEST(RecordIO, ASaveWritesTheFileInPlaceWhereItsFolderRefusesTheReplace) {
         EXPECT_EQ(now.st_uid, old[i].st_uid);
         EXPECT_EQ(now.st_mode, old[i].st_mode);
     }
-    if (!root) {
-        const char* why = "the shared sticky folder needs root: only root gives a file to a "
-                          "third user (the shut folder's case ran)";
-        if (testsupport::PermissionTestsRequired()) {
-            ADD_FAILURE() << why;
-        } else {
-            GTEST_SKIP() << why;
-        }
-    }
+    if (!root)
+        SKIP_PERMISSION_TEST("the shared sticky folder needs root: only root gives a file to a "
+                             "third user (the shut folder's case ran)");
 }
 
 // A file the user may not read: every reader says so, naming the file.

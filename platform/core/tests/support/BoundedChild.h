@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -36,6 +37,18 @@ inline bool PermissionTestsRequired() {
     const char* v = std::getenv(kRequirePermissionTests);
     return v && *v;
 }
+
+// Ends a test of what permissions forbid that cannot be set up where it
+// runs (`why` says what is missing): a skip, or where the permission tests
+// are required, a failure.
+#define SKIP_PERMISSION_TEST(why)                                                                  \
+    do {                                                                                           \
+        if (testsupport::PermissionTestsRequired()) {                                              \
+            ADD_FAILURE() << (why);                                                                \
+            return;                                                                                \
+        }                                                                                          \
+        GTEST_SKIP() << (why);                                                                     \
+    } while (0)
 
 // The child's verdict: passed, or what went wrong. A piece that finds it
 // cannot run where it is (an ordinary user cannot reach the temporary
