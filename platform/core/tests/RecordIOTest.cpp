@@ -440,6 +440,9 @@ TEST(RecordIO, ASaveWritesTheFileInPlaceWhereItsFolderRefusesTheReplace) {
         EXPECT_EQ(now.st_uid, old[i].st_uid);
         EXPECT_EQ(now.st_mode, old[i].st_mode);
     }
+    if (!root)
+        SKIP_PERMISSION_TEST("the shared sticky folder needs root: only root gives a file to a "
+                             "third user (the shut folder's case ran)");
 }
 
 namespace {

@@ -29,7 +29,7 @@ TEST(ProcessDeathTest, NarrowDesktopIsSeenAndTheWindowCentredOnIt) {
                 SkyWindow w;
                 w.PlaceOnDesktop();
                 const bool ok = SkyWindow::DesktopWidth() == 640 && w.pos() == QPoint(-80, -60);
-                std::exit(ok ? 0 : 1);
+                testsupport::ExitRemoving(ok ? 0 : 1, {dir.path()});
             },
             testing::ExitedWithCode(0), "");
     }

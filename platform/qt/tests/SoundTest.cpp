@@ -454,7 +454,7 @@ TEST(SoundDeathTest, WithoutAnAudioDeviceEverythingIsSilentlyOff) {
             player.Stop();
             player.Close();
             ok = ok && boxes == 0 && player.Mode() == MediaMode::NotReady;
-            std::exit(ok ? 0 : 1);
+            testsupport::ExitRemoving(ok ? 0 : 1, {dir.path()});
         },
         testing::ExitedWithCode(0), "");
 }
@@ -476,7 +476,7 @@ TEST(SoundDeathTest, WithoutASoundCardOneLineSaysSoundIsOff) {
             bool off = !AudioDevice::Open();
             AudioDevice::Close();
             off = off && !AudioDevice::Open();
-            std::exit(off ? 0 : 1);
+            testsupport::ExitRemoving(off ? 0 : 1, {runtime.path()});
         },
         testing::ExitedWithCode(0), testing::Eq(std::string("Sound is off: no sound device.\n")));
     if (old)

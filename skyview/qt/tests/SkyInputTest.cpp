@@ -512,9 +512,7 @@ protected:
     void StartFullScreen(QRect expectedView, int width, int height) {
         auto end = [this](int code) {
             in_.reset();
-            std::error_code ec;
-            fs::remove_all(dir_, ec);
-            std::exit(code);
+            testsupport::ExitRemoving(code, {dir_});
         };
         auto fail = [&](const std::string& why) {
             std::fprintf(stderr, "%s\n", why.c_str());

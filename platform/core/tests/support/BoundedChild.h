@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,13 +28,36 @@ namespace testsupport {
 #endif
 #endif
 
+// Set in CI, which runs as root: a test of what permissions forbid that
+// cannot run where it is (no ordinary user to drop to, a folder out of that
+// user's reach, a case only root can set up) fails instead of being skipped.
+inline constexpr const char* kRequirePermissionTests = "CORVELA_REQUIRE_PERMISSION_TESTS";
+
+inline bool PermissionTestsRequired() {
+    const char* v = std::getenv(kRequirePermissionTests);
+    return v && *v;
+}
+
+// Ends a test of what permissions forbid that cannot be set up where it
+// runs (`why` says what is missing): a skip, or where the permission tests
+// are required, a failure.
+#define SKIP_PERMISSION_TEST(why)                                                                  \
+    do {                                                                                           \
+        if (testsupport::PermissionTestsRequired()) {                                              \
+            ADD_FAILURE() << (why);                                                                \
+            return;                                                                                \
+        }                                                                                          \
+        GTEST_SKIP() << (why);                                                                     \
+    } while (0)
+
 // The child's verdict: passed, or what went wrong. A piece that finds it
 // cannot run where it is (an ordinary user cannot reach the temporary
-// folder) returns a text starting "skip:".
+// folder) returns a text starting "skip:"; where the permission tests are
+// required, that is a failure.
 struct ChildResult {
     bool Passed = false;
     std::string Failure;
-    bool Skipped() const { return Failure.starts_with("skip:"); }
+    bool Skipped() const { return Failure.starts_with("skip:") && !PermissionTestsRequired(); }
 };
 
 struct ChildOptions {

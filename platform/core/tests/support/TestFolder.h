@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -42,6 +43,15 @@ public:
 private:
     std::filesystem::path dir_;
 };
+
+// Ends a death test's child process. Its exit() runs none of the destructors
+// that would remove the folders the child made: they go first.
+[[noreturn]] inline void ExitRemoving(int code,
+                                      std::initializer_list<std::filesystem::path> folders) {
+    std::error_code ec;
+    for (const std::filesystem::path& f : folders) std::filesystem::remove_all(f, ec);
+    std::exit(code);
+}
 
 // Makes a folder current for the life of the object.
 class InFolder {
