@@ -581,6 +581,13 @@ std::string MountOwnDisk(const fs::path& at, const char* type, const char* optio
     return {};
 }
 
+// A machine that mounts no file system for a test, or whose ramfs keeps
+// room, is no fault of the save: such a skip stays a skip where the
+// permission tests must run.
+bool NoDiskOfItsOwn(const testsupport::ChildResult& r) {
+    return !r.Passed && r.Failure.starts_with("skip:");
+}
+
 // What root may do in spite of permission bits is given up: a folder shut
 // to new files is then shut to this process too.
 std::string ShutFolder(const fs::path& dir) {
@@ -622,7 +629,7 @@ TEST(RecordIO, AnInPlaceSaveWithoutRoomKeptInAdvanceLeavesTheOldFileWhole) {
         if (const std::string e = ShutFolder(shut); !e.empty()) return e;
         return SaveLimitCases(shut);
     });
-    if (r.Skipped()) GTEST_SKIP() << r.Failure;
+    if (NoDiskOfItsOwn(r)) GTEST_SKIP() << r.Failure;
     EXPECT_TRUE(r.Passed) << r.Failure;
 }
 
@@ -669,7 +676,7 @@ TEST(RecordIO, AnInPlaceSaveOnAFullDiskLeavesTheOldFileWhole) {
             failures += "something was left beside the file\n";
         return failures;
     });
-    if (r.Skipped()) GTEST_SKIP() << r.Failure;
+    if (NoDiskOfItsOwn(r)) GTEST_SKIP() << r.Failure;
     EXPECT_TRUE(r.Passed) << r.Failure;
 }
 
