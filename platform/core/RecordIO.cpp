@@ -164,6 +164,13 @@ bool Refused(int e) {
     return e == EACCES || e == EPERM;
 }
 
+// An open for writing that failed: read-only or refused for want of rights,
+// or else only that the file could not be written.
+EInOutError WriteOpenError(const std::filesystem::path& name, int e) {
+    return EInOutError(
+        Refused(e) || e == EROFS ? msg::CannotWriteFile(name) : msg::WriteError(name), name);
+}
+
 // A file that is there is replaced only when an open for writing would be
 // allowed: a write-protected file stays as it is. Any other failure of the
 // open says only that the file could not be written.
@@ -173,10 +180,8 @@ void CheckWritable(const std::filesystem::path& file, const std::filesystem::pat
         ::close(fd);
         return;
     }
-    const int e = errno;
-    if (e == ENOENT) return;
-    throw EInOutError(Refused(e) || e == EROFS ? msg::CannotWriteFile(name) : msg::WriteError(name),
-                      name);
+    if (errno == ENOENT) return;
+    throw WriteOpenError(name, errno);
 }
 
 // n bytes at offset; false on the first failure.
@@ -224,11 +229,7 @@ bool ReserveRoom(int fd, const std::vector<uint8_t>& bytes, off_t oldSize) {
 void WriteInPlace(const std::filesystem::path& file, const std::filesystem::path& name,
                   const std::vector<uint8_t>& bytes) {
     int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int e = errno;
-        throw EInOutError(
-            Refused(e) || e == EROFS ? msg::CannotWriteFile(name) : msg::WriteError(name), name);
-    }
+    if (fd < 0) throw WriteOpenError(name, errno);
     // Checked on the handle: what was a file at the first look may have been
     // swapped for a pipe or a device since.
     struct stat st {};
